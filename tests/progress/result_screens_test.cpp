@@ -1,0 +1,241 @@
+// The result screens driven through their handlers with a store prepared by
+// the test: paging, the export form and an export through a scripted file
+// chooser that imports back.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "frame/screens.h"
+#include "lessons/lesson_state.h"
+#include "progress/note_statistics_screen.h"
+#include "progress/statistics_file.h"
+#include "progress/time_line_graph_screen.h"
+#include "progress/time_line_numbers_screen.h"
+#include "users_screens_fixture.h"
+
+namespace {
+
+int32_t day = 0;
+int32_t today() { return day; }
+
+LessonBlock lessonResult(int32_t note, double mean)
+{
+    LessonBlock b = emptyLessonBlock();
+    for (int j = 0; j < 3; ++j) b.slots[j] = NoteSlot{note + j, mean + j, 4.5, uint8_t(mean < 50)};
+    b.done = mean < 50;
+    return b;
+}
+
+const ScreenDriver numbers{timeLineNumbersKeyboard, timeLineNumbersMouse, displayTimeLineNumbersScreen};
+
+ControlRecord &tln(TimeLineNumbersControl c) { return timeLineNumbersControls[c]; }
+
+} // namespace
+
+struct ResultScreens : StoreFolderTest {
+    std::string chooserDir;
+    std::string oldPath;
+
+    void SetUp() override
+    {
+        StoreFolderTest::SetUp();
+        resetToolkitState();
+        createStore();
+        currentUserKey = 1;
+        currentUserSlot = 0;
+        currentUserName = "Admin";
+        currentUserTessitura = 3;
+        setTodayFunction(today);
+        beginStoreUpdate();
+        for (int32_t d = 0; d < 25; ++d) {
+            day = 44000 + d;
+            addTimeLineEntry(1, 1, lessonResult(20 + d % 10, d % 2 ? -80.0 : 10.0));
+            setUserLessonBlock(1, 1, lessonResult(20 + d % 10, 10.0));
+        }
+        endStoreUpdate();
+        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    }
+
+    void TearDown() override
+    {
+        setenv("PATH", oldPath.c_str(), 1);
+        StoreFolderTest::TearDown();
+    }
+
+    // A file chooser that answers with `answer` (empty: cancelled).
+    void scriptChooser(const std::string &answer)
+    {
+        chooserDir = dir + "/bin";
+        ::mkdir(chooserDir.c_str(), 0755);
+        std::ofstream script(chooserDir + "/zenity");
+        if (answer.empty())
+            script << "#!/bin/sh\nexit 1\n";
+        else
+            script << "#!/bin/sh\necho '" << answer << "'\n";
+        script.close();
+        ::chmod((chooserDir + "/zenity").c_str(), 0755);
+        setenv("PATH", (chooserDir + ":" + oldPath).c_str(), 1);
+    }
+};
+
+TEST_F(ResultScreens, NumbersPagesStopAtTheirBounds)
+{
+    createTimeLineNumbersControls();
+    numbers.frame();
+    EXPECT_EQ(timeLineNumbersPhase, 1);
+    EXPECT_EQ(shownLessonBlock, 1);
+    EXPECT_EQ(timeLineDatePage, 1);
+    numbers.click(tln(tlnPreviousPage)); // not drawn at the bound: changes nothing
+    numbers.frame();
+    EXPECT_EQ(shownLessonBlock, 1);
+    for (int i = 0; i < 7; ++i) {
+        numbers.click(tln(tlnNextDates));
+        numbers.frame();
+    }
+    EXPECT_EQ(timeLineDatePage, 5);
+    numbers.click(tln(tlnNextPage));
+    numbers.frame();
+    EXPECT_EQ(shownLessonBlock, 2);
+    shownLessonBlock = 554;
+    numbers.click(tln(tlnNextPage));
+    numbers.frame();
+    EXPECT_EQ(shownLessonBlock, 554);
+    setKeyboardFocus(&tln(tlnQuit));
+    numbers.type("\r");
+    numbers.frame();
+    EXPECT_EQ(currentScreen, 6);
+    EXPECT_EQ(timeLineNumbersPhase, 0);
+    numbers.frame(); // entering again starts from block 1 and date page 1
+    EXPECT_EQ(shownLessonBlock, 1);
+    EXPECT_EQ(timeLineDatePage, 1);
+}
+
+TEST_F(ResultScreens, ExportFormChecksThenWritesAFileThatImportsBack)
+{
+    const std::string exported = dir + "/TNVStats.txt";
+    createTimeLineNumbersControls();
+    numbers.frame();
+
+    // Export opens the form with the age field edited from "0".
+    numbers.click(tln(tlnExport));
+    numbers.frame();
+    ASSERT_EQ(timeLineNumbersPhase, 2);
+    EXPECT_TRUE(textEditActive);
+    EXPECT_EQ(tln(tlnAge).caption, "0");
+
+    // 250 is refused but stays in the field.
+    numbers.type("\b250x\r");
+    numbers.frame(2);
+    EXPECT_EQ(alertLines[0], "Age must be between 1 and 200");
+    EXPECT_EQ(tln(tlnAge).caption, "250");
+    numbers.type("\r"); // dismisses the alert
+    EXPECT_EQ(alertLines[0], "");
+
+    // The checks, in order.
+    numbers.click(tln(tlnExport));
+    numbers.frame();
+    EXPECT_EQ(alertLines[0], "Please set your gender");
+    numbers.type("\r");
+    numbers.click(tln(tlnFemale));
+    numbers.frame();
+    numbers.click(tln(tlnReport4));
+    numbers.frame();
+    numbers.click(tln(tlnExport));
+    numbers.frame();
+    EXPECT_EQ(alertLines[0], "Please choose a reason for giving up");
+    numbers.type("\r");
+    numbers.click(tln(tlnReason3));
+    numbers.frame();
+    numbers.click(tln(tlnReport2)); // the reason stays chosen
+    numbers.frame();
+
+    // Age by keyboard: Return opens the experience list, Return on it goes on
+    // to the years field, Return there leaves the focus on Export.
+    numbers.click(tln(tlnAge));
+    numbers.frame();
+    numbers.type("\b\b\b42\r");
+    numbers.frame(2);
+    EXPECT_EQ(alertLines[1], "Age set to: 42");
+    ASSERT_TRUE(popupOpen);
+    popupChosenItem = 2;
+    numbers.type("\r");
+    EXPECT_EQ(experienceIndex, 2);
+    EXPECT_EQ(tln(tlnExperience).caption, "Keyboard");
+    numbers.frame();
+    numbers.type("\b7\r");
+    numbers.frame(2);
+    EXPECT_EQ(tln(tlnYears).caption, "7");
+    EXPECT_EQ(keyboardFocus, &tln(tlnExport));
+
+    // A cancelled chooser keeps the form; a chosen name writes the file.
+    scriptChooser("");
+    numbers.type("\r");
+    numbers.frame();
+    EXPECT_EQ(alertLines[0], "Export canceled");
+    EXPECT_EQ(timeLineNumbersPhase, 1);
+    numbers.type("\r");
+    numbers.click(tln(tlnExport));
+    numbers.frame(); // the form again, age preset to "0" and the gender cleared
+    EXPECT_EQ(tln(tlnFemale).value, 1);
+    numbers.type("\b42\r");
+    numbers.frame(2);
+    numbers.type("\x1b"); // leaves the experience list
+    numbers.frame();
+    numbers.click(tln(tlnFemale));
+    numbers.frame();
+    scriptChooser(exported);
+    numbers.click(tln(tlnExport));
+    numbers.frame();
+    EXPECT_EQ(alertLines[0], "File exported successfully to " + exported);
+    EXPECT_EQ(timeLineNumbersPhase, 1);
+
+    std::ifstream in(exported);
+    std::string line, lines[12];
+    for (int i = 0; i < 12 && std::getline(in, line); ++i) lines[i] = line.substr(0, line.find('\r'));
+    EXPECT_EQ(lines[2], "Admin");
+    EXPECT_EQ(lines[3], "25");
+    EXPECT_EQ(lines[7], "42");
+
+    // The file imports back into the user: the time line is unchanged.
+    const TimeLineDay before = timeLineDay(0, 24);
+    EXPECT_EQ(importUserStatistics(0, exported), importOk);
+    EXPECT_TRUE(sameLessonBlock(timeLineDay(0, 24).lessonBlocks[1], before.lessonBlocks[1]));
+    EXPECT_EQ(timeLineDay(0, 24).date, before.date);
+}
+
+TEST_F(ResultScreens, GraphAndNoteStatisticsPageAndQuit)
+{
+    const ScreenDriver graph{timeLineGraphKeyboard, timeLineGraphMouse, displayTimeLineGraphScreen};
+    createTimeLineGraphControls();
+    graph.frame();
+    EXPECT_EQ(timeLineGraphPage, 1);
+    for (int i = 0; i < 6; ++i) {
+        graph.click(timeLineGraphNextButton);
+        graph.frame();
+    }
+    EXPECT_EQ(timeLineGraphPage, 5);
+    graph.click(timeLineGraphPreviousButton);
+    graph.frame();
+    EXPECT_EQ(timeLineGraphPage, 4);
+    graph.type("x");
+    EXPECT_EQ(alertLines[0], "Click \"Quit\" or hit <Return>");
+    graph.type("\r"); // dismisses
+    graph.click(timeLineGraphQuitButton);
+    graph.frame();
+    EXPECT_EQ(currentScreen, 6);
+
+    const ScreenDriver stats{noteStatisticsKeyboard, noteStatisticsMouse, displayNoteStatisticsScreen};
+    createNoteStatisticsControls();
+    shownLesson = 3;
+    stats.frame();
+    stats.click(noteStatisticsNextButton); // invisible: the page stays 1
+    stats.frame();
+    EXPECT_EQ(noteStatisticsPage, 1);
+    stats.type("\r"); // "quit" has the focus after the first display
+    stats.frame();
+    EXPECT_EQ(currentScreen, 6);
+    EXPECT_EQ(noteStatisticsPhase, 0);
+}

@@ -1,0 +1,69 @@
+// tarnova-lessondemo: developer tool that runs the program unchanged, except
+// that the loading screen hands over to the lesson loader for lesson 3 of the
+// user in slot 0, whose lesson-2 choice is taken to be the eight notes
+// 27, 29, 31, 32, 34, 36, 38, 39 (C4 .. C5; held in memory only), as the
+// lesson menu and the options dialog would. So an exercise, with its
+// reference notes on the speakers, can be run end to end before the lesson
+// menu leads there. The data folder must hold store files with a user in
+// slot 0. Every change of screen is printed on standard output as "screen N".
+//
+//   tarnova-lessondemo       (same environment and data folder as tarnova)
+#include "app/loading_screen.h"
+#include "app/startup.h"
+#include "base/shared.h"
+#include "frame/screens.h"
+#include "lessons/lesson_state.h"
+#include "progress/store_records.h"
+#include "progress/users_file.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+static constexpr int32_t demoNotes[8] = {27, 29, 31, 32, 34, 36, 38, 39};
+
+// Runs once the loading's first frame has read the store files (phase 1):
+// nothing else touches the users or the lesson until the hand-over.
+static void chooseLessonThree()
+{
+    LessonBlock choice = emptyLessonBlock();
+    for (int k = 0; k < 8; ++k) choice.slots[k].note = demoNotes[k];
+    LessonBlock seeded = choice;
+    choice.done = 1;
+    UserRecord &user = userRecords[0];
+    user.lessonBlocks[0] = choice;
+    user.lessonBlocks[1] = seeded;
+    currentUserSlot = 0;
+    currentUserKey = user.key;
+    currentUserName = user.name;
+    currentUserTessitura = user.tessitura;
+    currentLesson = 3;
+}
+
+static void watchScreens()
+{
+    std::atomic_ref<int32_t> screen(currentScreen);
+    int32_t shown = -1;
+    bool switched = false;
+    for (;;) {
+        const int32_t now = screen.load();
+        if (!switched && now == loadingScreenId && std::atomic_ref<int32_t>(loadingState.phase).load() >= 1) {
+            chooseLessonThree();
+            std::atomic_ref<int32_t>(loadingState.nextScreen).store(lessonLoaderScreenId);
+            switched = true;
+        }
+        if (now != shown) {
+            std::printf("screen %d\n", now);
+            std::fflush(stdout);
+            shown = now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    std::thread(watchScreens).detach();
+    return runTarnova(argc, argv);
+}

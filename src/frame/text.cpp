@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/controls.h"
@@ -69,6 +71,7 @@ constexpr int maxFontId = 8;      // GLUT fonts 2..8 (platform/fonts.h)
 
 struct Glyph {
     int16_t left = 0, bottom = 0, right = 0, top = 0; // inked box, pixels from the origin
+    int16_t texelX = 0, texelY = 0;                    // the box's lower left texel in the atlas
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;              // its texels' outer edges
     bool inked = false;
 };
@@ -78,6 +81,8 @@ struct FontAtlas {
     GLuint texture = 0; // 0: no atlas, the font is drawn with bitmaps
     Glyph glyphs[256];
     float advance[256] = {};
+    int16_t lowest = 0, highest = 0;  // the font's inked rows, from the base line
+    std::vector<uint8_t> coverage;    // the atlas texels' alpha (0 or 255), atlasWidth a row
 };
 
 FontAtlas atlases[maxFontId + 1];
@@ -177,6 +182,8 @@ void buildAtlas(int32_t font, FontAtlas &a)
         Glyph &g = a.glyphs[c];
         if (right < 0) continue; // a character with no ink (the space)
         g.inked = true;
+        g.texelX = static_cast<int16_t>(x0 + left);
+        g.texelY = static_cast<int16_t>(y0 + bottom);
         g.left = static_cast<int16_t>(left - glyphPad);
         g.right = static_cast<int16_t>(right + 1 - glyphPad);
         g.bottom = static_cast<int16_t>(bottom - glyphPad);
@@ -186,8 +193,18 @@ void buildAtlas(int32_t font, FontAtlas &a)
         g.v0 = static_cast<float>(y0 + bottom) / atlasHeight;
         g.v1 = static_cast<float>(y0 + top + 1) / atlasHeight;
     }
-    if (ok) a.texture = texture;
-    else glDeleteTextures(1, &texture);
+    if (ok) {
+        a.texture = texture;
+        a.coverage.resize(static_cast<size_t>(atlasWidth) * atlasHeight);
+        for (size_t i = 0; i < a.coverage.size(); ++i) a.coverage[i] = pixels[i * 4 + 3];
+        for (int c = 1; c < 256; ++c)
+            if (a.glyphs[c].inked) {
+                a.lowest = std::min(a.lowest, a.glyphs[c].bottom);
+                a.highest = std::max(a.highest, a.glyphs[c].top);
+            }
+    } else {
+        glDeleteTextures(1, &texture);
+    }
 }
 
 FontAtlas *atlasFor(int32_t font)
@@ -204,10 +221,158 @@ FontAtlas *atlasFor(int32_t font)
     return a.texture != 0 ? &a : nullptr;
 }
 
+// ---- Lines kept whole
+//
+// Even from the atlas a text costs the renderer a quad per character, and
+// most texts of a screen come back frame after frame. So a text drawn again
+// in a later frame is composed once, on the CPU, from the atlas's texels
+// into a texture of whole lines (every glyph's texels where its advance puts
+// them), and from the frame after it is one quad: the same texels at the
+// same window pixels, the rest of the quad transparent and dropped by the
+// alpha test like the empty texels round every glyph. Composed lines reach
+// the texture at the start of the next frame (startTextFrame), never between
+// two draws of one frame. When the texture is full, or holds more texts than
+// any screen shows, it starts again empty at the next frame.
+
+constexpr int lineTextureWidth = 4096, lineTextureHeight = 512;
+constexpr size_t maxLineEntries = 4096;
+
+struct Line {
+    enum State : uint8_t { seen, queued, ready, unkept };
+    State state = seen;
+    bool overlaps = false;        // two glyphs ink one pixel: drawn twice under blending
+    uint32_t seenFrame = 0;
+    int16_t left = 0, bottom = 0; // the inked box, from the first pen pixel and the base row
+    int16_t width = 0, height = 0;
+    int16_t texelX = 0, texelY = 0;
+};
+
+struct Shelf {
+    int y = -1, x = 0; // a font's current row of lines in the texture
+};
+
+struct LineCache {
+    GLuint texture = 0;
+    bool textureFailed = false;
+    std::vector<uint8_t> texels; // the texture's alpha, lineTextureWidth a row
+    std::unordered_map<std::string, Line> lines; // font id byte + text; nodes stay put
+    std::vector<Line *> uploads;                 // composed, for the next frame's start
+    Shelf shelves[maxFontId + 1];
+    int nextShelfY = 0;
+    bool full = false;
+    uint32_t frame = 1;
+    std::string key; // reused for look-ups
+    int64_t quadsDrawn = 0;
+};
+
+LineCache lineCache;
+
+// Places the line in the texture and copies its glyphs' texels there.
+void composeLine(int32_t font, const FontAtlas &a, std::string_view text, Line &line)
+{
+    LineCache &lc = lineCache;
+    int pen = 0, left = 1 << 30, right = -(1 << 30), bottom = 1 << 30, top = -(1 << 30);
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == 0) continue;
+        const Glyph &g = a.glyphs[c];
+        if (g.inked) {
+            left = std::min(left, pen + g.left);
+            right = std::max(right, pen + g.right);
+            bottom = std::min(bottom, int(g.bottom));
+            top = std::max(top, int(g.top));
+        }
+        pen += static_cast<int>(a.advance[c]);
+    }
+    if (right < left) { // no ink: nothing to draw
+        line.state = Line::ready;
+        return;
+    }
+    const int width = right - left, height = top - bottom;
+    const int shelfHeight = a.highest - a.lowest + 1; // a free row between shelves
+    if (width > lineTextureWidth || height >= shelfHeight) {
+        line.state = Line::unkept;
+        return;
+    }
+    Shelf &shelf = lc.shelves[font];
+    if (shelf.y < 0 || shelf.x + width > lineTextureWidth) {
+        if (lc.nextShelfY + shelfHeight > lineTextureHeight) {
+            lc.full = true;
+            return;
+        }
+        shelf.y = lc.nextShelfY;
+        shelf.x = 0;
+        lc.nextShelfY += shelfHeight;
+    }
+    if (lc.texels.empty()) lc.texels.resize(static_cast<size_t>(lineTextureWidth) * lineTextureHeight);
+    line.left = static_cast<int16_t>(left);
+    line.bottom = static_cast<int16_t>(bottom);
+    line.width = static_cast<int16_t>(width);
+    line.height = static_cast<int16_t>(height);
+    line.texelX = static_cast<int16_t>(shelf.x);
+    line.texelY = static_cast<int16_t>(shelf.y);
+    shelf.x += width + 1;
+    for (int row = 0; row < height; ++row)
+        std::memset(&lc.texels[static_cast<size_t>(line.texelY + row) * lineTextureWidth + line.texelX], 0,
+                    static_cast<size_t>(width));
+    pen = 0;
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == 0) continue;
+        const Glyph &g = a.glyphs[c];
+        if (g.inked) {
+            const int toX = line.texelX + pen + g.left - left, toY = line.texelY + g.bottom - bottom;
+            for (int row = 0; row < g.top - g.bottom; ++row) {
+                const uint8_t *from = &a.coverage[static_cast<size_t>(g.texelY + row) * atlasWidth + g.texelX];
+                uint8_t *to = &lc.texels[static_cast<size_t>(toY + row) * lineTextureWidth + toX];
+                for (int col = 0; col < g.right - g.left; ++col) {
+                    if (from[col] == 0) continue;
+                    if (to[col] != 0) line.overlaps = true;
+                    to[col] = from[col];
+                }
+            }
+        }
+        pen += static_cast<int>(a.advance[c]);
+    }
+    line.state = Line::queued;
+    lc.uploads.push_back(&line);
+}
+
+// The text's composed line when it is in the texture; notes and composes
+// texts on the way there.
+const Line *keptLine(int32_t font, const FontAtlas &a, std::string_view text)
+{
+    LineCache &lc = lineCache;
+    if (lc.textureFailed) return nullptr;
+    lc.key.assign(1, static_cast<char>(font));
+    lc.key.append(text);
+    const auto [at, added] = lc.lines.try_emplace(lc.key);
+    Line &line = at->second;
+    if (added) {
+        line.seenFrame = lc.frame;
+        return nullptr;
+    }
+    if (line.state == Line::ready) return &line;
+    // Texts drawn in one frame only (a count that changes every frame) are
+    // never composed.
+    if (line.state == Line::seen && line.seenFrame != lc.frame && !lc.full) composeLine(font, a, text, line);
+    return nullptr;
+}
+
+void forgetLines()
+{
+    LineCache &lc = lineCache;
+    lc.lines.clear();
+    lc.uploads.clear();
+    for (Shelf &shelf : lc.shelves) shelf = Shelf{};
+    lc.nextShelfY = 0;
+    lc.full = false;
+}
+
 // Draws the text's characters from the atlas where the bitmaps would have
 // drawn them, the raster position already set; false (nothing drawn) when
 // the state asks for the bitmaps.
-bool atlasText(FontAtlas &a, std::string_view text, double x, double y, double z)
+bool atlasText(int32_t font, FontAtlas &a, std::string_view text, double x, double y, double z)
 {
     GLboolean valid = GL_FALSE;
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
@@ -228,10 +393,29 @@ bool atlasText(FontAtlas &a, std::string_view text, double x, double y, double z
     } else if (!(colour[3] > 0)) {
         return false;
     }
+    // GLUT's pen is a float: a composed line holds the glyphs at whole
+    // advances from the first, which is where the pen puts them unless
+    // rounding moves one (far from the origin).
+    const GLfloat epsilon = 0.0001F;
+    const GLfloat first = std::floor(raster[0] + epsilon);
+    bool whole = true;
+    {
+        GLfloat pen = raster[0];
+        int advanced = 0;
+        for (const char ch : text) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            if (c == 0) continue;
+            if (a.glyphs[c].inked && std::floor(pen + epsilon) != first + static_cast<GLfloat>(advanced)) whole = false;
+            pen += a.advance[c];
+            advanced += static_cast<int>(a.advance[c]);
+        }
+    }
+    const Line *line = whole ? keptLine(font, a, text) : nullptr;
+    if (line && line->overlaps && glIsEnabled(GL_BLEND)) line = nullptr;
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, a.texture);
+    glBindTexture(GL_TEXTURE_2D, line ? lineCache.texture : a.texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     if (!alphaTest) {
         glEnable(GL_ALPHA_TEST);
@@ -240,27 +424,46 @@ bool atlasText(FontAtlas &a, std::string_view text, double x, double y, double z
     // Window pixels to the text's own coordinates (the model view only ever
     // translates).
     const double dx = x - raster[0], dy = y - raster[1];
-    const GLfloat epsilon = 0.0001F;
-    GLfloat pen = raster[0];
     const GLfloat baseY = std::floor(raster[1] + epsilon);
     glBegin(GL_QUADS);
-    for (const char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == 0) continue; // GLUT draws nothing for it and does not advance
-        const Glyph &g = a.glyphs[c];
-        if (g.inked) {
-            const double left = std::floor(pen + epsilon) + dx;
-            const double bottom = baseY + dy;
-            glTexCoord2f(g.u0, g.v0);
-            glVertex3d(left + g.left, bottom + g.bottom, z);
-            glTexCoord2f(g.u1, g.v0);
-            glVertex3d(left + g.right, bottom + g.bottom, z);
-            glTexCoord2f(g.u1, g.v1);
-            glVertex3d(left + g.right, bottom + g.top, z);
-            glTexCoord2f(g.u0, g.v1);
-            glVertex3d(left + g.left, bottom + g.top, z);
+    if (line) {
+        if (line->width > 0) {
+            const double left = first + dx + line->left, bottom = baseY + dy + line->bottom;
+            const double right = left + line->width, top = bottom + line->height;
+            const float u0 = static_cast<float>(line->texelX) / lineTextureWidth;
+            const float u1 = static_cast<float>(line->texelX + line->width) / lineTextureWidth;
+            const float v0 = static_cast<float>(line->texelY) / lineTextureHeight;
+            const float v1 = static_cast<float>(line->texelY + line->height) / lineTextureHeight;
+            glTexCoord2f(u0, v0);
+            glVertex3d(left, bottom, z);
+            glTexCoord2f(u1, v0);
+            glVertex3d(right, bottom, z);
+            glTexCoord2f(u1, v1);
+            glVertex3d(right, top, z);
+            glTexCoord2f(u0, v1);
+            glVertex3d(left, top, z);
+            ++lineCache.quadsDrawn;
         }
-        pen += a.advance[c];
+    } else {
+        GLfloat pen = raster[0];
+        for (const char ch : text) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            if (c == 0) continue; // GLUT draws nothing for it and does not advance
+            const Glyph &g = a.glyphs[c];
+            if (g.inked) {
+                const double left = std::floor(pen + epsilon) + dx;
+                const double bottom = baseY + dy;
+                glTexCoord2f(g.u0, g.v0);
+                glVertex3d(left + g.left, bottom + g.bottom, z);
+                glTexCoord2f(g.u1, g.v0);
+                glVertex3d(left + g.right, bottom + g.bottom, z);
+                glTexCoord2f(g.u1, g.v1);
+                glVertex3d(left + g.right, bottom + g.top, z);
+                glTexCoord2f(g.u0, g.v1);
+                glVertex3d(left + g.left, bottom + g.top, z);
+            }
+            pen += a.advance[c];
+        }
     }
     glEnd();
     if (!alphaTest) glDisable(GL_ALPHA_TEST);
@@ -275,6 +478,51 @@ void setTextAtlasAllowed(bool allowed) { atlasAllowed = allowed; }
 
 bool textAtlasReady(int32_t font) { return atlasFor(font) != nullptr; }
 
+void startTextFrame()
+{
+    LineCache &lc = lineCache;
+    ++lc.frame;
+    if (lc.full || lc.lines.size() > maxLineEntries) {
+        forgetLines();
+        return;
+    }
+    if (lc.uploads.empty() || !haveGlContext()) return;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (lc.texture == 0) {
+        glGenTextures(1, &lc.texture);
+        if (lc.texture == 0) {
+            lc.textureFailed = true;
+            forgetLines();
+            return;
+        }
+        glBindTexture(GL_TEXTURE_2D, lc.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, lineTextureWidth, lineTextureHeight, 0, GL_ALPHA,
+                     GL_UNSIGNED_BYTE, nullptr);
+    }
+    glBindTexture(GL_TEXTURE_2D, lc.texture);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, lineTextureWidth);
+    for (Line *line : lc.uploads) {
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, line->texelX);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, line->texelY);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, line->texelX, line->texelY, line->width, line->height, GL_ALPHA,
+                        GL_UNSIGNED_BYTE, lc.texels.data());
+        line->state = Line::ready;
+    }
+    glPopClientAttrib();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    lc.uploads.clear();
+}
+
+int64_t textLineQuadsDrawn() { return lineCache.quadsDrawn; }
+
 static void rasterText(int32_t font, std::string_view text, double x, double y, double z)
 {
     if (textObserver != nullptr) textObserver(font, text, x, y);
@@ -283,7 +531,7 @@ static void rasterText(int32_t font, std::string_view text, double x, double y, 
     FontAtlas *atlas = atlasFor(font);
     glDisable(GL_TEXTURE_2D);
     glRasterPos3d(x, y, z);
-    if (atlas && atlasText(*atlas, text, x, y, z)) return;
+    if (atlas && atlasText(font, *atlas, text, x, y, z)) return;
     void *handle = glutBitmapFont(font);
     for (const char c : text) glutBitmapCharacter(handle, static_cast<unsigned char>(c));
 }

@@ -37,6 +37,14 @@ void setTextAtlasAllowed(bool allowed);
 // True when the font's texts come from its atlas (made here if need be).
 bool textAtlasReady(int32_t font);
 
+// Texts drawn again frame after frame are drawn whole, one quad a line
+// (composed from the atlas once; the same pixels). Called before each
+// frame's drawing: lines composed during the last frame reach their texture
+// here, never between two draws of one frame.
+void startTextFrame();
+// How many texts were drawn as one quad (tests and benchmarks).
+int64_t textLineQuadsDrawn();
+
 void drawText(int32_t font, std::string_view text, double x, double y);      // z -5, hidden under a list
 void drawScoreText(int32_t font, std::string_view text, double x, double y); // z -11, hidden under a list
 void drawLargeText(int32_t font, std::string_view text, double x, double y); // always Times Roman 24, z -5

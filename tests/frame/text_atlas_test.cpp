@@ -1,7 +1,8 @@
 // Text from the glyph atlas must colour exactly the pixels GLUT's bitmaps
 // colour: every font, every character, whole and fractional positions, a
 // translated model view, positions off the window, colours whose alpha the
-// alpha test drops or keeps, with and without blending.
+// alpha test drops or keeps, with and without blending; and the same
+// pixels again when a text drawn frame after frame comes as one whole line.
 #include "common/window_pixels.h"
 #include "base/shared.h"
 #include "frame/dispatch.h"
@@ -88,21 +89,32 @@ std::vector<uint8_t> drawCase(const TextCase &c, const std::string &text, bool a
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string text = cases[i].font == 2 || cases[i].font == 3 ? every : every.substr(0, 150);
         const std::vector<uint8_t> bitmaps = drawCase(cases[i], text, false);
-        const std::vector<uint8_t> atlas = drawCase(cases[i], text, true);
+        // Three frames from the atlas: a text is drawn glyph by glyph when
+        // first seen, composed into a whole line when seen again, and drawn
+        // as that line from the frame after.
         size_t inked = 0;
-        for (size_t p = 0; p < bitmaps.size(); p += 4) {
+        for (size_t p = 0; p < bitmaps.size(); p += 4)
             if (bitmaps[p] != 230) ++inked;
-            if (bitmaps[p] != atlas[p] || bitmaps[p + 1] != atlas[p + 1] || bitmaps[p + 2] != atlas[p + 2]) {
-                const size_t k = p / 4;
-                std::fprintf(stderr, "case %zu: pixel (%zu, %zu) bitmaps %d %d %d, atlas %d %d %d\n", i,
-                             k % windowWidth, k / windowWidth, bitmaps[p], bitmaps[p + 1], bitmaps[p + 2],
-                             atlas[p], atlas[p + 1], atlas[p + 2]);
-                _exit(1);
+        for (int frame = 1; frame <= 3; ++frame) {
+            startTextFrame();
+            const std::vector<uint8_t> atlas = drawCase(cases[i], text, true);
+            for (size_t p = 0; p < bitmaps.size(); p += 4) {
+                if (bitmaps[p] != atlas[p] || bitmaps[p + 1] != atlas[p + 1] || bitmaps[p + 2] != atlas[p + 2]) {
+                    const size_t k = p / 4;
+                    std::fprintf(stderr, "case %zu frame %d: pixel (%zu, %zu) bitmaps %d %d %d, atlas %d %d %d\n", i,
+                                 frame, k % windowWidth, k / windowWidth, bitmaps[p], bitmaps[p + 1], bitmaps[p + 2],
+                                 atlas[p], atlas[p + 1], atlas[p + 2]);
+                    _exit(1);
+                }
             }
         }
         std::fprintf(stderr, "case %zu: %zu pixels inked\n", i, inked);
     }
-    _exit(0);
+    // Most cases' texts came whole from the third frame on (those the alpha
+    // test drops, or without one at alpha 0, are the bitmaps' own).
+    const int64_t lines = textLineQuadsDrawn();
+    std::fprintf(stderr, "%lld texts drawn as whole lines\n", static_cast<long long>(lines));
+    _exit(lines >= static_cast<int64_t>(cases.size()) ? 0 : 3);
 }
 
 } // namespace

@@ -395,19 +395,19 @@ bool boxInside(GLint left, GLint bottom, GLint width, GLint height, GLint window
 
 void forgetKeptBox() { kept.valid = false; }
 
-void keepBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height)
+bool keepBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height)
 {
     kept.valid = false;
-    if (!haveGlContext()) return;
+    if (!haveGlContext()) return false;
     if (!backdrop.tried) {
         backdrop.tried = true;
         backdrop.usable = framebufferObjects();
     }
     GLint windowWidth = 0, windowHeight = 0, readFramebuffer = 0;
-    if (!backdrop.usable || !pixelProjection(windowWidth, windowHeight)) return;
+    if (!backdrop.usable || !pixelProjection(windowWidth, windowHeight)) return false;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
-    if (readFramebuffer != 0 || !boxInside(left, bottom, width, height, windowWidth, windowHeight)) return;
-    if (!makeKeptPixels(boxPixels, width, height)) return;
+    if (readFramebuffer != 0 || !boxInside(left, bottom, width, height, windowWidth, windowHeight)) return false;
+    if (!makeKeptPixels(boxPixels, width, height)) return false;
     keepWindowBox(boxPixels, left, bottom);
     kept.valid = true;
     kept.signature = signature;
@@ -417,6 +417,7 @@ void keepBox(const std::string &signature, int32_t left, int32_t bottom, int32_t
     kept.height = height;
     kept.windowWidth = windowWidth;
     kept.windowHeight = windowHeight;
+    return true;
 }
 
 bool drawKeptBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height)
@@ -435,6 +436,71 @@ bool drawKeptBox(const std::string &signature, int32_t left, int32_t bottom, int
     restoreWindowBox(boxPixels, left, bottom, 0, 0, width, height);
     if (scissor) glEnable(GL_SCISSOR_TEST);
     return true;
+}
+
+DrawState captureDrawState()
+{
+    DrawState s;
+    glGetFloatv(GL_CURRENT_COLOR, s.colour);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, s.texCoord);
+    s.texture2d = glIsEnabled(GL_TEXTURE_2D);
+    s.alphaTest = glIsEnabled(GL_ALPHA_TEST);
+    s.cullFace = glIsEnabled(GL_CULL_FACE);
+    s.blend = glIsEnabled(GL_BLEND);
+    s.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    s.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
+    s.pointSmooth = glIsEnabled(GL_POINT_SMOOTH);
+    GLint v = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &v);
+    s.boundTexture = static_cast<uint32_t>(v);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &s.textureEnvMode);
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &s.alphaFunc);
+    glGetFloatv(GL_ALPHA_TEST_REF, &s.alphaRef);
+    glGetIntegerv(GL_CULL_FACE_MODE, &s.cullFaceMode);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blendSrcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &s.blendDstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.blendSrcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blendDstAlpha);
+    glGetIntegerv(GL_DEPTH_FUNC, &s.depthFunc);
+    GLboolean mask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    s.depthMask = mask != GL_FALSE;
+    glGetFloatv(GL_LINE_WIDTH, &s.lineWidth);
+    glGetFloatv(GL_POINT_SIZE, &s.pointSize);
+    glGetIntegerv(GL_SCISSOR_BOX, s.scissorBox);
+    glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
+    return s;
+}
+
+static void setEnabled(GLenum capability, bool on)
+{
+    if (on) glEnable(capability);
+    else glDisable(capability);
+}
+
+void restoreDrawState(const DrawState &s)
+{
+    glColor4fv(s.colour);
+    glTexCoord4fv(s.texCoord);
+    setEnabled(GL_TEXTURE_2D, s.texture2d);
+    setEnabled(GL_ALPHA_TEST, s.alphaTest);
+    setEnabled(GL_CULL_FACE, s.cullFace);
+    setEnabled(GL_BLEND, s.blend);
+    setEnabled(GL_DEPTH_TEST, s.depthTest);
+    setEnabled(GL_SCISSOR_TEST, s.scissorTest);
+    setEnabled(GL_POINT_SMOOTH, s.pointSmooth);
+    glBindTexture(GL_TEXTURE_2D, s.boundTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, s.textureEnvMode);
+    glAlphaFunc(static_cast<GLenum>(s.alphaFunc), s.alphaRef);
+    glCullFace(static_cast<GLenum>(s.cullFaceMode));
+    glBlendFuncSeparate(static_cast<GLenum>(s.blendSrcRgb), static_cast<GLenum>(s.blendDstRgb),
+                        static_cast<GLenum>(s.blendSrcAlpha), static_cast<GLenum>(s.blendDstAlpha));
+    glDepthFunc(static_cast<GLenum>(s.depthFunc));
+    glDepthMask(s.depthMask ? GL_TRUE : GL_FALSE);
+    glLineWidth(s.lineWidth);
+    glPointSize(s.pointSize);
+    glScissor(s.scissorBox[0], s.scissorBox[1], s.scissorBox[2], s.scissorBox[3]);
+    glMatrixMode(static_cast<GLenum>(s.matrixMode));
 }
 
 void drawLine(double x0, double y0, double x1, double y1, double z)

@@ -2,10 +2,16 @@
 // 3, 250, 556 and 557 in the file), and its panels read as a drawing trace.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "common/rgba_texture.h"
 #include "common/screen_driver.h"
+#include "common/window_pixels.h"
+#include "frame/gl_draw.h"
+#include "frame/text.h"
 #include "frame/capture.h"
 #include "lessons/picture_sets.h"
 #include "lessons/delay_dial.h"
@@ -324,6 +330,124 @@ TEST_F(LessonMenuTest, SetUpStopsTheCaptureAndThenShowsTheHandedAlert)
     menu.frame();
     EXPECT_EQ(alertLines[0], "");
     EXPECT_EQ(currentScreen, lessonMenuScreenId);
+}
+
+// ---- kept panels in a window -------------------------------------------------------
+
+// Frames drawn through the display in a real window (the rig's X server),
+// read back from the back buffer after the swap (the software renderer's
+// swap copies it to the window and leaves it as it was). The texts each
+// frame draws are counted: a frame copied from the kept panels draws only
+// the controls' and the message panel's.
+int textsDrawn = 0;
+void countText(int32_t, std::string_view, double, double) { ++textsDrawn; }
+
+GLuint menuPictures[2];
+void testMenuPicture() { diagramTextures[1] = menuPictures[0]; }
+
+struct Frame {
+    std::vector<uint8_t> pixels;
+    int texts = 0;
+};
+
+Frame menuFrame()
+{
+    textsDrawn = 0;
+    menu.frame();
+    return {readWindowPixels(), textsDrawn};
+}
+
+// A change made in place (the menu still shown): the next frame must be the
+// one drawn anew with it (the kept pixels forgotten), unlike the frame
+// before, and the frame after it a copy again. Returns 0 or the failed check.
+int redrawnAfter(const Frame &before)
+{
+    const Frame changed = menuFrame();
+    forgetKeptBox();
+    forgetBackdropCopy();
+    const Frame drawn = menuFrame();
+    const Frame copied = menuFrame();
+    if (changed.pixels != drawn.pixels) return 1; // stale pixels copied
+    if (changed.pixels == before.pixels) return 2;
+    if (copied.pixels != drawn.pixels || copied.texts >= drawn.texts) return 3;
+    return 0;
+}
+
+// Runs in a child process (GLUT starts once per process); exits with the
+// number of the first check that failed.
+[[noreturn]] void drawKeptMenuFrames()
+{
+    openTestWindow("lesson_menu_test");
+    glClearColor(0.9f, 0.9f, 0.9f, 1);
+    for (int k = 0; k < 2; ++k) {
+        std::vector<uint8_t> rgba(256 * 256 * 4);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                uint8_t *p = &rgba[(y * 256 + x) * 4];
+                p[0] = static_cast<uint8_t>(x + 90 * k);
+                p[1] = static_cast<uint8_t>(y * 3);
+                p[2] = static_cast<uint8_t>(x ^ y);
+                p[3] = static_cast<uint8_t>((x * 7 + y * 5) & 255);
+            }
+        menuPictures[k] = textureFromRgba(rgba, 256, 256, GL_CLAMP_TO_EDGE, false);
+    }
+    lessonMenuHooks.loadMenuPicture = testMenuPicture;
+    currentUserName = "Ada";
+    currentUserTessitura = 3;
+    userRecords[0].currentLesson = 3;
+    userRecords[0].lessonBlocks[0] = chosenNotes(true);
+    enterLessonMenu();
+    currentScreen = lessonMenuScreenId;
+    menu.frame(); // the set-up
+    setTextObserver(countText);
+
+    const Frame drawn = menuFrame();
+    const Frame copied = menuFrame();
+    if (copied.pixels != drawn.pixels) _exit(10);
+    if (copied.texts >= drawn.texts || copied.texts == 0) _exit(11); // copied, the controls drawn
+    // The controls follow the pointer over the copied panels.
+    const ControlRecord &button = lessonMenuState.statisticsButton;
+    lessonMenuScreenHandlers.passiveMotion(ScreenDriver::gx(button), ScreenDriver::gy(button));
+    const Frame hover = menuFrame();
+    if (hover.pixels == drawn.pixels || hover.texts >= drawn.texts) _exit(12);
+    lessonMenuScreenHandlers.passiveMotion(0, 0);
+    const Frame away = menuFrame();
+    if (away.pixels != drawn.pixels || away.texts != copied.texts) _exit(13);
+    // A copy leaves the state drawing the panels leaves, whatever came before
+    // (here a wide line): the controls' outlines are drawn as before.
+    glLineWidth(5);
+    if (menuFrame().pixels != drawn.pixels) _exit(14);
+
+    // Changes in place redraw: another picture, a renamed user.
+    diagramTextures[1] = menuPictures[1];
+    if (const int f = redrawnAfter(drawn); f != 0) _exit(20 + f);
+    const Frame otherPicture = menuFrame();
+    currentUserName = "Bob";
+    if (const int f = redrawnAfter(otherPicture); f != 0) _exit(30 + f);
+
+    // An open pop-up list hides the texts it covers ("Tessitura:" at 300,
+    // 735 and on past the list): drawn fully every frame, never copied.
+    const Frame closed = menuFrame();
+    ControlRecord opener;
+    initControl(&opener, {.kind = kindPopupOpener, .left = 295, .right = 330, .bottom = 740, .top = 758});
+    const std::string items[] = {"one"};
+    openPopupList(&opener, 1, items, 1);
+    const Frame open = menuFrame();
+    forgetKeptBox();
+    forgetBackdropCopy();
+    const Frame openDrawn = menuFrame();
+    if (open.pixels != openDrawn.pixels || open.texts != openDrawn.texts) _exit(40);
+    if (open.texts <= closed.texts) _exit(41);
+    closePopupList();
+    const Frame closedAgain = menuFrame();
+    if (closedAgain.pixels != closed.pixels || menuFrame().pixels != closed.pixels) _exit(42);
+    _exit(0);
+}
+
+TEST_F(LessonMenuTest, FramesCopiedFromTheKeptPanelsAreTheDrawnFramesUntilWhatDecidesThemChanges)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    EXPECT_EXIT(drawKeptMenuFrames(), ::testing::ExitedWithCode(0), "");
 }
 
 // ---- panels ---------------------------------------------------------------------

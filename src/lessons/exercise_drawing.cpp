@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "frame/control_drawing.h"
+#include "frame/controls.h"
 #include "frame/gl_draw.h"
 #include "frame/immediate_draw.h"
 #include "frame/screen_frame.h"
@@ -136,7 +137,8 @@ void drawDeviationMeter()
     }
 }
 
-void drawExerciseTimeline(int32_t answerPhase, int32_t step)
+// The time line's scale and labels; its marker comes apart (drawTimelineMarker).
+void drawTimelineScale()
 {
     const int32_t font = lessonScreenFont;
     setColour(0, 0, 0, 0.4f);
@@ -151,6 +153,12 @@ void drawExerciseTimeline(int32_t answerPhase, int32_t step)
     setColour(1, 0, 0, 0.4f);
     drawText(font, "Tar-", 625, 218);
     drawText(font, "nova", 625, 200);
+}
+
+// The marker: a 3 pixel wide line on the scale's row 195 from x 195, at most
+// 540 long (up to x 735).
+void drawTimelineMarker(int32_t answerPhase, int32_t step)
+{
     const double h = timelineMarkerLength(answerPhase, step, r.exerciseDelayMs);
     if (h >= 0) {
         setColour(1, 0, 0, 0.4f);
@@ -158,6 +166,12 @@ void drawExerciseTimeline(int32_t answerPhase, int32_t step)
         drawLine(195, 195, 195 + h, 195, -3);
         lineWidth(1);
     }
+}
+
+void drawExerciseTimeline(int32_t answerPhase, int32_t step)
+{
+    drawTimelineScale();
+    drawTimelineMarker(answerPhase, step);
 }
 
 void drawExercisesToDoBox()
@@ -285,15 +299,134 @@ void drawPreparationFrame(int32_t step)
     glutSwapBuffers();
 }
 
-// Drawn after the frame was cleared and after what lies under it.
-void drawCommonElements(int32_t answerPhase, int32_t step)
+// ---- Kept frame bases ------------------------------------------------------
+//
+// Each frame of an answer or a feedback starts with a base drawn alike frame
+// after frame: the cleared window and the title, staff, parameters, meters,
+// time line and panels (in a feedback all but the tail, which changes only at
+// a few steps). Its pixels are kept from the first frame (a kept box of the
+// whole window) and copied back while its signature, the bytes of everything
+// that decides them, stays the same; what changes is drawn over the copy.
+
+template <class T> void addBytes(std::string &signature, const T &value)
 {
-    drawTitle();
-    drawStaffAndParameters();
-    drawExerciseTimeline(answerPhase, step);
-    drawExercisesToDoBox();
-    drawNavigation();
-    drawProgressBand();
+    signature.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+void addText(std::string &signature, const std::string &text)
+{
+    addBytes(signature, text.size());
+    signature += text;
+}
+
+// What every base shares: the window's clear colour, the font, the title's
+// cents and the exercises to do.
+std::string baseSignature(char kind)
+{
+    std::string signature(1, kind);
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    addBytes(signature, clear);
+    addBytes(signature, lessonScreenFont);
+    addBytes(signature, r.maxDeviationCents);
+    addBytes(signature, r.exercisesLeft);
+    return signature;
+}
+
+// What decides drawStaffAndParameters.
+void addStaffAndParameters(std::string &signature)
+{
+    addBytes(signature, exerciseLessonInputs().lesson);
+    addText(signature, noteName(r.currentExerciseNote));
+    signature += staffNoteSignature(0, r.currentExerciseNote, 1);
+}
+
+// What a base leaves in the GL state that the frame's later drawing may
+// meet: the colour and, where the base draws pictures, the picture texture
+// bound last (noted when the base is kept, restored after each copy).
+struct BaseEnd {
+    GLfloat colour[4] = {0, 0, 0, 1};
+    GLint texture = 0;
+};
+BaseEnd keptBaseEnd;
+// The last frame's base signature: a base is kept only when the frame
+// before had the same one, so a base that changes at every frame (a shaking
+// or fading note) is drawn without the cost of keeping it.
+std::string lastBaseSignature;
+
+// Draws a base into the cleared window with `draw` (keeping it when the last
+// frame drew the same), or copies it back when `signature` (empty: never
+// kept) is the kept one and returns true. `pictures`: the base
+// draws the staff's note and clefs (and maybe a verdict picture), which
+// leave the picture state, blending off and smooth points on.
+template <class Draw> bool drawFrameBase(const std::string &signature, bool pictures, Draw draw)
+{
+    if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
+        // The copy covers the whole window, so it needs no clear; then the
+        // state the base's drawing leaves.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        if (pictures) {
+            leaveTexturedRectState(static_cast<GLuint>(keptBaseEnd.texture));
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDisable(GL_BLEND);
+            glEnable(GL_POINT_SMOOTH);
+        }
+        glDisable(GL_TEXTURE_2D);
+        const GLfloat *c = keptBaseEnd.colour;
+        setColour(c[0], c[1], c[2], c[3]);
+        return true;
+    }
+    clearFrame();
+    draw();
+    const bool repeated = !signature.empty() && signature == lastBaseSignature;
+    lastBaseSignature = signature;
+    if (!repeated) return false;
+    glGetFloatv(GL_CURRENT_COLOR, keptBaseEnd.colour);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &keptBaseEnd.texture);
+    keepBox(signature, 0, 0, windowWidth, windowHeight);
+    return false;
+}
+
+// An open pop-up list hides texts under it: nothing is kept meanwhile.
+bool baseKeepable() { return !popupOpen; }
+
+// The base of a preparing or answer frame: the target's triangle (when the
+// answer came from the delay, the singing or the evaluation) and the common
+// elements without the time line's marker. The marker is drawn over it: it
+// shares no pixel with what was drawn after it before (the exercises-to-do
+// box, the navigation panel, the progress band at y 158..182).
+void drawAnswerBase(char kind, bool triangle, double targetY)
+{
+    std::string signature;
+    if (baseKeepable()) {
+        signature = baseSignature(kind);
+        addStaffAndParameters(signature);
+        addBytes(signature, triangle);
+        addBytes(signature, triangle ? targetY : 0.0);
+    }
+    const bool copied = drawFrameBase(signature, true, [&] {
+        if (triangle) {
+            // Under the staff and the meter.
+            setColour(0.6f, 1, 0.8f, 0.4f);
+            fillTriangle(241, targetY, 337, 300, 337, 620, -12);
+        }
+        drawTitle();
+        drawStaffAndParameters();
+        drawTimelineScale();
+        drawExercisesToDoBox();
+        drawNavigation();
+        drawProgressBand();
+    });
+    if (copied) takeStaffNoteVoices(r.currentExerciseNote);
+}
+
+// The marker over an answer base, then the colour the base left.
+void drawAnswerMarker(int32_t answerPhase, int32_t step)
+{
+    if (timelineMarkerLength(answerPhase, step, r.exerciseDelayMs) < 0) return;
+    drawTimelineMarker(answerPhase, step);
+    setColour(0, 0, 0.9f, 0.9f);
 }
 
 // The running or finished traces of one recording.
@@ -335,15 +468,10 @@ void drawAnswerFrame(int32_t step)
     const int32_t phase = r.answerPhase;
     const double D = r.exerciseDelayMs;
     const double f = exerciseFrameMs;
-    clearFrame();
     const double targetY = 300 + roundToInt32(frequencyToStaffHeight(r.targetFrequency));
     const int32_t before = r.previousAnswerPhase;
-    if (before == answerDelay || before == answerSing || before == answerEvaluate) {
-        // Under the staff and the meter.
-        setColour(0.6f, 1, 0.8f, 0.4f);
-        fillTriangle(241, targetY, 337, 300, 337, 620, -12);
-    }
-    drawCommonElements(phase, step);
+    drawAnswerBase('A', before == answerDelay || before == answerSing || before == answerEvaluate, targetY);
+    drawAnswerMarker(phase, step);
     if (phase == answerDelay) {
         setColour(1, 0, 0, 1);
         fillRect(345 + r.delayFrame * f / D * 270, 156, 615, 184, -5);
@@ -383,55 +511,94 @@ void drawAnswerFrame(int32_t step)
     drawFrameTail(st.icon, st.text);
 }
 
+// The feedback's base: all of it but the tail. It changes only where a
+// step range begins (60, 103, 143, 203).
+void drawFeedbackBase(int32_t step)
+{
+    const bool meter = step >= 60 && step <= 202, band = step >= 103 && step <= 202;
+    const bool feedbackWord = step >= 103 && step <= 142, verdict = step >= 143 && step <= 202;
+    std::string signature;
+    if (baseKeepable()) {
+        signature = baseSignature('F');
+        for (const bool b : {meter, band, feedbackWord, verdict}) addBytes(signature, b);
+        addText(signature, noteName(r.currentExerciseNote));
+        addBytes(signature, r.exerciseDelayMs);
+        if (meter) {
+            addStaffAndParameters(signature);
+            for (const int32_t v : {r.trainingStart, r.trainingEnd, r.testStart, r.testEnd}) addBytes(signature, v);
+            addBytes(signature, r.trainingMeterValues);
+            addBytes(signature, r.trainingRatings);
+            addBytes(signature, r.testMeterValues);
+            addBytes(signature, r.testRatings);
+            addBytes(signature, r.testStaffHeights);
+        }
+        if (band || verdict) {
+            addBytes(signature, r.answerValid);
+            addBytes(signature, r.targetFrequency);
+            addBytes(signature, r.maxToleranceCents);
+            addBytes(signature, r.meterRange);
+        }
+        if (verdict) {
+            addBytes(signature, r.sungFrequency);
+            addBytes(signature, r.stdDeviationCents);
+            addBytes(signature, r.notePassed);
+            addBytes(signature, images44Textures[r.notePassed ? 3 : 2]);
+        }
+    }
+    const bool copied = drawFrameBase(signature, meter, [&] {
+        drawTitle();
+        drawExerciseTimeline(answerFeedback, step);
+        drawExercisesToDoBox();
+        drawTrainingLabel();
+        drawTestLabel();
+        drawDelayLine();
+        drawNavigation();
+        if (step >= 103 && step <= 202) {
+            // Under the meter and its traces.
+            setColour(0.8f, 1, 1, 0.4f);
+            fillRect(615, 300, 675, 620, -11);
+            if (!r.answerValid) {
+                const double t = r.targetFrequency;
+                const double k = std::pow(2.0, r.maxToleranceCents / 1200);
+                setColour(1, 1, 0.8f, 0.4f);
+                fillRect(615, 300 + deviationToMeterY(r.meterRange, 160, t, t / k), 675,
+                         300 + deviationToMeterY(r.meterRange, 160, t, t * k), -10);
+            }
+        }
+        if (step >= 60 && step <= 202) {
+            drawStaffAndParameters();
+            drawTrainingMeterTrace(r.trainingEnd - r.trainingStart);
+            drawTestMeterTrace(r.testEnd - r.testStart);
+            drawTestStaffTrace(r.testEnd - r.testStart);
+            drawProgressBand();
+        }
+        if (step >= 103 && step <= 142) {
+            setColour(0, 0, 1, 1);
+            drawLargeText(lessonScreenFont, "Feedback", 760, 600);
+        }
+        if (step >= 143 && step <= 202) {
+            if (r.answerValid) {
+                const double y = 300 + deviationToMeterY(r.meterRange, 160, r.targetFrequency, r.sungFrequency);
+                setColour(0, 0, 1, 1);
+                drawLine(615, y, 675, y, -11);
+            }
+            drawFeedbackIcon(880, 482, r.notePassed ? 3 : 2);
+            if (r.answerValid) {
+                const double dev = centsOfHz(r.sungFrequency) - centsOfHz(r.targetFrequency);
+                setColour(0, 0, 1, 1);
+                drawLargeText(lessonScreenFont, "Mean Deviation in cents=" + whole(dev), 740, 455);
+                drawLargeText(lessonScreenFont, "STD=" + whole(r.stdDeviationCents), 740, 430);
+            } else {
+                drawOutOfPrecision(glImmediateDraw());
+            }
+        }
+    });
+    if (copied && meter) takeStaffNoteVoices(r.currentExerciseNote);
+}
+
 void drawFeedbackFrame(int32_t step)
 {
-    clearFrame();
-    drawTitle();
-    drawExerciseTimeline(answerFeedback, step);
-    drawExercisesToDoBox();
-    drawTrainingLabel();
-    drawTestLabel();
-    drawDelayLine();
-    drawNavigation();
-    if (step >= 103 && step <= 202) {
-        // Under the meter and its traces.
-        setColour(0.8f, 1, 1, 0.4f);
-        fillRect(615, 300, 675, 620, -11);
-        if (!r.answerValid) {
-            const double t = r.targetFrequency;
-            const double k = std::pow(2.0, r.maxToleranceCents / 1200);
-            setColour(1, 1, 0.8f, 0.4f);
-            fillRect(615, 300 + deviationToMeterY(r.meterRange, 160, t, t / k), 675,
-                     300 + deviationToMeterY(r.meterRange, 160, t, t * k), -10);
-        }
-    }
-    if (step >= 60 && step <= 202) {
-        drawStaffAndParameters();
-        drawTrainingMeterTrace(r.trainingEnd - r.trainingStart);
-        drawTestMeterTrace(r.testEnd - r.testStart);
-        drawTestStaffTrace(r.testEnd - r.testStart);
-        drawProgressBand();
-    }
-    if (step >= 103 && step <= 142) {
-        setColour(0, 0, 1, 1);
-        drawLargeText(lessonScreenFont, "Feedback", 760, 600);
-    }
-    if (step >= 143 && step <= 202) {
-        if (r.answerValid) {
-            const double y = 300 + deviationToMeterY(r.meterRange, 160, r.targetFrequency, r.sungFrequency);
-            setColour(0, 0, 1, 1);
-            drawLine(615, y, 675, y, -11);
-        }
-        drawFeedbackIcon(880, 482, r.notePassed ? 3 : 2);
-        if (r.answerValid) {
-            const double dev = centsOfHz(r.sungFrequency) - centsOfHz(r.targetFrequency);
-            setColour(0, 0, 1, 1);
-            drawLargeText(lessonScreenFont, "Mean Deviation in cents=" + whole(dev), 740, 455);
-            drawLargeText(lessonScreenFont, "STD=" + whole(r.stdDeviationCents), 740, 430);
-        } else {
-            drawOutOfPrecision(glImmediateDraw());
-        }
-    }
+    drawFeedbackBase(step);
     drawFrameTail(3, "See the answer");
 }
 
@@ -470,8 +637,7 @@ void drawExerciseFrame(const ExerciseFrame &frame)
     switch (frame.kind) {
     case ExerciseFrameKind::preparation: drawPreparationFrame(frame.step); break;
     case ExerciseFrameKind::prepareExercise:
-        clearFrame();
-        drawCommonElements(answerPreparing, 0);
+        drawAnswerBase('P', false, 0);
         drawFrameTail(1, "Preparing Exercise");
         break;
     case ExerciseFrameKind::answer: drawAnswerFrame(frame.step); break;

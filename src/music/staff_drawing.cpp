@@ -1,6 +1,7 @@
 #include "music/staff_drawing.h"
 
 #include <GL/gl.h>
+#include <string>
 
 #include "frame/gl_draw.h"
 #include "frame/picture_catalogue.h"
@@ -119,14 +120,39 @@ void drawNoteImage(int32_t length, int32_t colour, int32_t x, int32_t y)
     drawTexturedRect(images7(notePictureSlot(length, colour)), x - 2, y - 34, x + 48, y + 33, -10);
 }
 
+void takeStaffNoteVoices(int32_t note)
+{
+    for (int32_t i = 1; i <= voiceCount; ++i) playingVoices[i] = noteVoices[i];
+    playingVoices[1].note = note;
+    playingVoices[1].staffValue = staffValueOfNote(note);
+}
+
+std::string staffNoteSignature(int32_t key, int32_t note, int32_t colour)
+{
+    char mark = ' ';
+    const int32_t s = staffSlotForKey(staffValueOfNote(note), key, mark);
+    const int32_t sign = accidentalPictureSlot(mark, colour);
+    const VoiceRecord &v = noteVoices[1];
+    const int32_t values[] = {key,
+                              note,
+                              colour,
+                              s,
+                              static_cast<int32_t>(images7(0)),
+                              static_cast<int32_t>(images7(1)),
+                              static_cast<int32_t>(images7(notePictureSlot(64, colour))),
+                              sign >= 0 ? static_cast<int32_t>(images7(sign)) : -1,
+                              v.highlighted == 1 ? noteShakeOffset.dx : 0,
+                              v.highlighted == 1 ? noteShakeOffset.dy : 0,
+                              v.percent};
+    return std::string(reinterpret_cast<const char *>(values), sizeof values);
+}
+
 void drawStaffNote(int32_t x, int32_t key, int32_t note, int32_t colour)
 {
     const int32_t v = staffValueOfNote(note);
     char mark = ' ';
     const int32_t s = staffSlotForKey(v, key, mark);
-    for (int32_t i = 1; i <= voiceCount; ++i) playingVoices[i] = noteVoices[i];
-    playingVoices[1].note = note;
-    playingVoices[1].staffValue = v;
+    takeStaffNoteVoices(note);
 
     int32_t rows[2];
     const int32_t lines = ledgerLineRows(s, rows);

@@ -4,6 +4,7 @@
 // come from images7Textures.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Treble lines y 480..560 and bass lines y 360..440 from x1 to x2, black at
 // alpha 0.4; a vertical line over both staves at x3 unless x3 is 0.
@@ -16,6 +17,13 @@ void drawGrandStaffClefs(int32_t x);
 // variant 0..3, shaken while voice 1 is highlighted and faded by voice 1's
 // percent. Copies the voices into the play copies (copy 1 carries the note).
 void drawStaffNote(int32_t x, int32_t key, int32_t note, int32_t colour);
+// What drawStaffNote does besides drawing: the voices' play copies, copy 1
+// carrying the note (a screen that copies the drawn note back calls it).
+void takeStaffNoteVoices(int32_t note);
+// What decides the pixels of drawStaffNote(x, key, note, colour) and of
+// drawGrandStaffClefs at a fixed x, as bytes to compare: the written slot,
+// the pictures' texture names, voice 1's shake and fade.
+std::string staffNoteSignature(int32_t key, int32_t note, int32_t colour);
 
 // images7Textures slot of a note picture by length in sixty-fourths and
 // colour variant (3 only for the whole note).

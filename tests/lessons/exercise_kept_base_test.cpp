@@ -1,0 +1,220 @@
+// The exercise screen keeps the base of its answer and feedback frames (all
+// that stays alike under the marker and the traces) and copies it back: a
+// copied frame must read back exactly as the frame drawn in full, with the
+// traces, arrow and panel drawn over it in the state drawing leaves; a change
+// of anything the base shows draws it anew.
+#include "common/rgba_texture.h"
+#include "common/window_pixels.h"
+#include "base/shared.h"
+#include "frame/gl_draw.h"
+#include "frame/picture_catalogue.h"
+#include "frame/text.h"
+#include "lessons/exercise_drawing.h"
+#include "lessons/exercise_run.h"
+#include "lessons/exercise_screen.h"
+#include "lessons/picture_sets.h"
+#include "music/note_voices.h"
+#include "music/staff_geometry.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+ExerciseRunState &r = exerciseRun;
+
+// A picture of mixed colour and alpha, transparent round its middle.
+GLuint picture(uint8_t shift)
+{
+    std::vector<uint8_t> rgba(64 * 64 * 4, 0);
+    for (int y = 8; y < 56; ++y)
+        for (int x = 12; x < 52; ++x) {
+            uint8_t *p = &rgba[(y * 64 + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 4 + shift);
+            p[1] = static_cast<uint8_t>(y * 3);
+            p[2] = static_cast<uint8_t>((x ^ y) + shift);
+            p[3] = static_cast<uint8_t>(40 + (x * 7 + y * 5) % 216);
+        }
+    const GLuint name = textureFromRgba(rgba, 64, 64, GL_CLAMP_TO_EDGE, false);
+    notePictureInk(name, 64, 64, rgba.data(), false);
+    return name;
+}
+
+int titlesDrawn = 0; // the title, drawn only when the base is drawn in full
+void watchText(int32_t, std::string_view text, double, double)
+{
+    if (text.starts_with("Ear Training:")) ++titlesDrawn;
+}
+
+struct Drawn {
+    std::vector<uint8_t> pixels;
+    bool full; // the base was drawn, not copied
+};
+
+// Each frame starts from state another screen may have left (smooth points
+// off, blending on, another colour and texture): whatever drew the
+// base, a copy must leave what its drawing leaves for the frame's rest.
+Drawn draw(const ExerciseFrame &frame)
+{
+    const int before = titlesDrawn;
+    glDisable(GL_POINT_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    setColour(0.3f, 0.2f, 0.1f, 0.05f);
+    drawExerciseFrame(frame);
+    return {readWindowPixels(), titlesDrawn > before};
+}
+
+// The frame drawn from nothing kept.
+std::vector<uint8_t> drawnInFull(const ExerciseFrame &frame)
+{
+    forgetKeptBox();
+    return draw(frame).pixels;
+}
+
+// A trace of `n` blocks around the staff's middle, rated in turn.
+void fillTraces()
+{
+    for (int32_t j = 0; j < exerciseArraySize; ++j) {
+        r.trainingMeterValues[j] = r.testMeterValues[j] = 150 + 40 * ((j * 7) % 5);
+        r.trainingStaffHeights[j] = r.testStaffHeights[j] = 160 + (j % 9) * 6 + (j % 13 == 0 ? 400 : 0);
+        r.trainingRatings[j] = r.testRatings[j] = 1 + j % 3;
+    }
+}
+
+// An answer or feedback frame state: phase, step and the recordings' progress.
+struct Case {
+    const char *name;
+    ExerciseFrameKind kind;
+    int32_t phase, previous, step, trainingIndex, testIndex;
+    bool valid, passed;
+};
+
+const Case cases[] = {
+    {"preparing", ExerciseFrameKind::prepareExercise, answerPreparing, answerFeedback, 0, -1, -1, false, false},
+    {"relax", ExerciseFrameKind::answer, answerRelax, answerPreparing, 6, -1, -1, false, false},
+    {"listen", ExerciseFrameKind::answer, answerListen, answerRelax, 30, -1, -1, false, false},
+    {"delay, training", ExerciseFrameKind::answer, answerDelay, answerListen, 70, 20, -1, false, false},
+    {"delay, after it", ExerciseFrameKind::answer, answerDelay, answerDelay, 110, 60, -1, false, false},
+    {"sing", ExerciseFrameKind::answer, answerSing, answerDelay, 150, 60, 30, false, false},
+    {"evaluate", ExerciseFrameKind::answer, answerEvaluate, answerSing, 170, 60, 60, false, false},
+    {"feedback, title", ExerciseFrameKind::feedback, answerFeedback, answerEvaluate, 20, 60, 60, true, true},
+    {"feedback, meters", ExerciseFrameKind::feedback, answerFeedback, answerFeedback, 80, 60, 60, true, true},
+    {"feedback, word", ExerciseFrameKind::feedback, answerFeedback, answerFeedback, 120, 60, 60, false, false},
+    {"feedback, passed", ExerciseFrameKind::feedback, answerFeedback, answerFeedback, 160, 60, 60, true, true},
+    {"feedback, out of precision", ExerciseFrameKind::feedback, answerFeedback, answerFeedback, 190, 60, 60, false,
+     false},
+};
+
+void setCase(const Case &c)
+{
+    r.answerPhase = c.phase;
+    r.previousAnswerPhase = c.previous;
+    r.trainingIndex = c.trainingIndex;
+    r.testIndex = c.testIndex;
+    r.delayFrame = c.phase == answerDelay ? c.step - 54 : 0;
+    r.answerValid = c.valid;
+    r.notePassed = c.passed;
+}
+
+void fail(int code, const char *what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    _exit(code);
+}
+
+// Runs in a child process (GLUT starts once per process); exits with the
+// number of the first check that failed.
+[[noreturn]] void drawKeptFrames()
+{
+    openTestWindow("exercise_kept_base_test");
+    glutDisplayFunc([] {});
+    for (int i = 0; i < 20; ++i) glutMainLoopEvent();
+    initProjection();
+    glClearColor(0.9f, 0.9f, 0.9f, 1);
+    exerciseScreenHandlers.create();
+    for (int i = 0; i < images7Count; ++i) images7Textures[i] = picture(static_cast<uint8_t>(i * 11));
+    for (int i = 1; i <= 3; ++i) images44Textures[i] = picture(static_cast<uint8_t>(90 + 40 * i));
+    setTextObserver(watchText);
+    ExerciseLessonInputs inputs;
+    inputs.lesson = 3;
+    inputs.showScope = true;
+    setExerciseLessonInputs(inputs);
+    r.exercisesLeft = 5;
+    r.currentExerciseNote = 30; // with an accidental
+    r.targetFrequency = 293.665;
+    r.sungFrequency = 296.0;
+    r.stdDeviationCents = 7;
+    r.trainingStart = 1;
+    r.trainingEnd = 43;
+    r.testStart = 1;
+    r.testEnd = 44;
+    fillTraces();
+
+    // Each state: drawn in full, then kept (by the second frame alike at
+    // the latest), then copied: the three read back the same.
+    for (const Case &c : cases) {
+        setCase(c);
+        const ExerciseFrame frame{c.kind, c.step};
+        const std::vector<uint8_t> full = drawnInFull(frame);
+        const Drawn kept = draw(frame), copied = draw(frame);
+        if (kept.pixels != full) fail(10, c.name);
+        if (copied.full) fail(11, c.name);
+        if (copied.pixels != full) fail(12, c.name);
+    }
+
+    // A change of what a kept base shows draws it anew, the same as from
+    // nothing; the frame after it copies again.
+    struct Change {
+        const char *name;
+        int32_t caseIndex;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"exercises left", 5, [] { r.exercisesLeft = 4; }},
+        {"note", 5, [] { r.currentExerciseNote = 33; }},
+        {"fading note", 3, [] { noteVoices[1].percent = 60; }},
+        {"shaking note", 2, [] { noteVoices[1].highlighted = 1; noteShakeOffset = {3, -2}; }},
+        {"title's cents", 1, [] { r.maxDeviationCents = 35; }},
+        {"target", 6, [] { r.targetFrequency = 330.0; }},
+        {"delay", 7, [] { r.exerciseDelayMs = 3000; }},
+        {"test trace", 8, [] { r.testMeterValues[20] += 30; }},
+        {"verdict", 10, [] { r.notePassed = false; }},
+        {"sung pitch", 10, [] { r.sungFrequency = 290.0; }},
+        {"clear colour", 0, [] { glClearColor(0.8f, 0.9f, 0.9f, 1); }},
+    };
+    for (const Change &change : changes) {
+        setCase(cases[change.caseIndex]);
+        const ExerciseFrame frame{cases[change.caseIndex].kind, cases[change.caseIndex].step};
+        draw(frame);
+        draw(frame);
+        const Drawn before = draw(frame);
+        if (before.full) fail(20, change.name);
+        change.apply();
+        const Drawn after = draw(frame);
+        if (!after.full) fail(21, change.name);
+        const std::vector<uint8_t> full = drawnInFull(frame);
+        if (after.pixels != full) fail(22, change.name);
+        if (full == before.pixels) fail(23, change.name); // the change shows
+        draw(frame);
+        if (draw(frame).pixels != full) fail(24, change.name);
+        noteVoices[1].highlighted = 0;
+        noteVoices[1].percent = 100;
+    }
+    _exit(0);
+}
+
+} // namespace
+
+TEST(ExerciseKeptBase, CopiedFramesReadBackAsDrawnAndAChangeOfTheBaseDrawsItAnew)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    EXPECT_EXIT(drawKeptFrames(), ::testing::ExitedWithCode(0), "");
+}

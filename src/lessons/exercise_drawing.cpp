@@ -341,14 +341,9 @@ void addStaffAndParameters(std::string &signature)
     signature += staffNoteSignature(0, r.currentExerciseNote, 1);
 }
 
-// What a base leaves in the GL state that the frame's later drawing may
-// meet: the colour and, where the base draws pictures, the picture texture
-// bound last (noted when the base is kept, restored after each copy).
-struct BaseEnd {
-    GLfloat colour[4] = {0, 0, 0, 1};
-    GLint texture = 0;
-};
-BaseEnd keptBaseEnd;
+// The drawing state a base leaves, captured when it was kept and set again
+// after each copy, so what the frame draws over the copy draws the same.
+DrawState keptBaseState;
 // The last frame's base signature: a base is kept only when the frame
 // before had the same one, so a base that changes at every frame (a shaking
 // or fading note) is drawn without the cost of keeping it.
@@ -356,35 +351,19 @@ std::string lastBaseSignature;
 
 // Draws a base into the cleared window with `draw` (keeping it when the last
 // frame drew the same), or copies it back when `signature` (empty: never
-// kept) is the kept one and returns true. `pictures`: the base
-// draws the staff's note and clefs (and maybe a verdict picture), which
-// leave the picture state, blending off and smooth points on.
-template <class Draw> bool drawFrameBase(const std::string &signature, bool pictures, Draw draw)
+// kept) is the kept one and returns true.
+template <class Draw> bool drawFrameBase(const std::string &signature, Draw draw)
 {
     if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
-        // The copy covers the whole window, so it needs no clear; then the
-        // state the base's drawing leaves.
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        if (pictures) {
-            leaveTexturedRectState(static_cast<GLuint>(keptBaseEnd.texture));
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDisable(GL_BLEND);
-            glEnable(GL_POINT_SMOOTH);
-        }
-        glDisable(GL_TEXTURE_2D);
-        const GLfloat *c = keptBaseEnd.colour;
-        setColour(c[0], c[1], c[2], c[3]);
+        // The copy covers the whole window, so it needs no clear.
+        restoreDrawState(keptBaseState);
         return true;
     }
     clearFrame();
     draw();
     const bool repeated = !signature.empty() && signature == lastBaseSignature;
     lastBaseSignature = signature;
-    if (!repeated) return false;
-    glGetFloatv(GL_CURRENT_COLOR, keptBaseEnd.colour);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &keptBaseEnd.texture);
-    keepBox(signature, 0, 0, windowWidth, windowHeight);
+    if (repeated && keepBox(signature, 0, 0, windowWidth, windowHeight)) keptBaseState = captureDrawState();
     return false;
 }
 
@@ -405,7 +384,7 @@ void drawAnswerBase(char kind, bool triangle, double targetY)
         addBytes(signature, triangle);
         addBytes(signature, triangle ? targetY : 0.0);
     }
-    const bool copied = drawFrameBase(signature, true, [&] {
+    const bool copied = drawFrameBase(signature, [&] {
         if (triangle) {
             // Under the staff and the meter.
             setColour(0.6f, 1, 0.8f, 0.4f);
@@ -545,7 +524,7 @@ void drawFeedbackBase(int32_t step)
             addBytes(signature, images44Textures[r.notePassed ? 3 : 2]);
         }
     }
-    const bool copied = drawFrameBase(signature, meter, [&] {
+    const bool copied = drawFrameBase(signature, [&] {
         drawTitle();
         drawExerciseTimeline(answerFeedback, step);
         drawExercisesToDoBox();

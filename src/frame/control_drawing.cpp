@@ -190,6 +190,13 @@ void passPictureToggles(ControlRecord *const *toggles, int32_t count)
         for (int32_t i = 0; i < count; ++i) controlObserver(*toggles[i]);
 }
 
+void passControls(ControlRecord *const *controls, int32_t count)
+{
+    if (controlObserver == nullptr) return;
+    for (int32_t i = 0; i < count; ++i)
+        if (controls[i] != nullptr) controlObserver(*controls[i]);
+}
+
 void drawPopupEntry(const ControlRecord &e)
 {
     useColour(controlStateColour(e.state));

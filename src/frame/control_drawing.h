@@ -21,6 +21,9 @@ std::string pictureTogglesSignature(ControlRecord *const *toggles, int32_t count
 // For a frame whose toggles' pixels were copied back (drawKeptBox): leaves
 // the GL state their drawing leaves and shows them to the control observer.
 void passPictureToggles(ControlRecord *const *toggles, int32_t count);
+// For a frame whose controls' pixels were copied back (drawKeptBox): shows
+// them to the control observer as drawing them does.
+void passControls(ControlRecord *const *controls, int32_t count);
 // Watches every control drawControl draws (tests check where they lie);
 // nullptr (the default) watches nothing.
 using ControlObserver = void (*)(const ControlRecord &control);

@@ -28,5 +28,8 @@ void drawVersionLines(int32_t font);
 
 // Draws picture n mod 38 of the logo animation centred on (175, 150).
 void drawFrameAnimation(int32_t n);
+// The window box it draws into (pixels 60..289 x 100..199).
+constexpr int32_t frameAnimationLeft = 60, frameAnimationBottom = 100;
+constexpr int32_t frameAnimationWidth = 230, frameAnimationHeight = 100;
 // Index into frameAnimationTextures for a counter n (negative n wraps too).
 int32_t frameAnimationIndex(int32_t n);

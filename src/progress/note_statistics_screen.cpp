@@ -6,6 +6,7 @@
 #include "frame/control_drawing.h"
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
+#include "frame/kept_base.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
@@ -91,11 +92,18 @@ static void noteStatisticsMouse(int button, int state, int x, int y)
 static void noteStatisticsMotion(int x, int y) { templateMotion(noteStatisticsInput, x, y); }
 static void noteStatisticsPassiveMotion(int x, int y) { templatePassiveMotion(noteStatisticsInput, x, y); }
 
+// The statistics have one page.
+static int32_t shownControls(ControlRecord *controls[3])
+{
+    NoteStatisticsState &s = noteStatisticsState;
+    return pageControls(controls, s.page, 1, s.previousButton, s.nextButton, s.quitButton);
+}
+
 static void drawNoteStatisticsControls()
 {
-    if (noteStatisticsState.page > 1) drawControl(&noteStatisticsState.previousButton);
-    if (noteStatisticsState.page < 1) drawControl(&noteStatisticsState.nextButton);
-    drawControl(&noteStatisticsState.quitButton);
+    ControlRecord *controls[3];
+    const int32_t n = shownControls(controls);
+    for (int32_t i = 0; i < n; ++i) drawControl(controls[i]);
 }
 
 static void handleNoteStatisticsAction() { templateHandleAction(noteStatisticsInput); }
@@ -112,34 +120,45 @@ static void displayNoteStatisticsScreen()
 {
     if (!beginScreenFrame(noteStatisticsInput, enterNoteStatisticsScreen, handleNoteStatisticsAction, noteStatisticsState.frameCounter, 190)) return;
 
-    clearScreenFrame();
-    drawFrameAnimation(noteStatisticsState.frameCounter / 5);
-    drawUserHeader(705);
-    setColour(0.5f, 0.5f, 0.1f, 0.4f);
-    drawLine(25, 697, 980, 697, -6);
-    drawLabelledPanel(noteStatisticsFont, "Note Statistics:", 30, 677, 25, 272, 983, 670);
-
     const int32_t slot = userSlotForKey(currentUserKey);
     bool currentLevel = false;
     const int32_t L = slot < 0 ? -1 : noteStatisticsBlock(userRecords[slot], shownLesson, currentLevel);
-    if (L < 0) {
-        setColour(0.1f, 0.5f, 0.1f, 0.4f);
-        drawText(noteStatisticsFont, "No Statistics yet", 30, 495);
-    } else {
-        const LessonParams &p = lessonParamsTable[L + 2];
-        setColour(0.1f, 0.5f, 0.1f, 0.4f);
-        drawText(noteStatisticsFont,
-                 currentLevel ? std::string("Stats for your current highest level:")
-                              : std::string("Stats for lesson: ") + lessonTitleTable[shownLesson],
-                 30, 535);
-        drawText(noteStatisticsFont, requirementLine(p), 30, 495);
-        drawFrameRect(25, 305, 967, 488, -6);
-        drawNoteResultTable(userRecords[slot].lessonBlocks[L], p.noteCount);
-    }
-
-    drawLabelledPanel(noteStatisticsFont, "Navigation:", 470, 257, 465, 202, 983, 250);
-    drawText(noteStatisticsFont, "Quit Statistcs .....", 470, 208);
-    drawNoteStatisticsControls();
+    // The texts come from the user, the lesson (its title and the table's
+    // parameters) and the block's slots.
+    ScreenBase base;
+    base.signature = "note statistics";
+    for (const int32_t v : {noteStatisticsFont, slot, L, static_cast<int32_t>(currentLevel), shownLesson})
+        addSignatureBytes(base.signature, v);
+    addUserHeaderSignature(base.signature);
+    if (L >= 0) addNoteResultTableSignature(base.signature, userRecords[slot].lessonBlocks[L], lessonParamsTable[L + 2].noteCount);
+    base.animation = true;
+    base.animationFrame = noteStatisticsState.frameCounter / 5;
+    base.afterAnimation = [&] {
+        drawUserHeader(705);
+        setColour(0.5f, 0.5f, 0.1f, 0.4f);
+        drawLine(25, 697, 980, 697, -6);
+        drawLabelledPanel(noteStatisticsFont, "Note Statistics:", 30, 677, 25, 272, 983, 670);
+        if (L < 0) {
+            setColour(0.1f, 0.5f, 0.1f, 0.4f);
+            drawText(noteStatisticsFont, "No Statistics yet", 30, 495);
+        } else {
+            const LessonParams &p = lessonParamsTable[L + 2];
+            setColour(0.1f, 0.5f, 0.1f, 0.4f);
+            drawText(noteStatisticsFont,
+                     currentLevel ? std::string("Stats for your current highest level:")
+                                  : std::string("Stats for lesson: ") + lessonTitleTable[shownLesson],
+                     30, 535);
+            drawText(noteStatisticsFont, requirementLine(p), 30, 495);
+            drawFrameRect(25, 305, 967, 488, -6);
+            drawNoteResultTable(userRecords[slot].lessonBlocks[L], p.noteCount);
+        }
+        drawLabelledPanel(noteStatisticsFont, "Navigation:", 470, 257, 465, 202, 983, 250);
+        drawText(noteStatisticsFont, "Quit Statistcs .....", 470, 208);
+    };
+    ControlRecord *controls[3];
+    base.controls = controls;
+    base.controlCount = shownControls(controls);
+    drawScreenBase(base);
     finishScreenFrame(12, "Recognize Trends");
 
     endScreenFrame(noteStatisticsState.frameCounter, 190);

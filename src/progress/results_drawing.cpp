@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "frame/gl_draw.h"
+#include "frame/kept_base.h"
 #include "frame/text.h"
 #include "music/notes.h"
 #include "progress/results_logic.h"
@@ -27,6 +28,12 @@ void drawUserHeader(double y)
     drawText(font9By15, currentUserName, 190, y);
     drawText(font9By15, "Tessitura:", 330, y);
     drawText(font9By15, tessituraName(currentUserTessitura), 430, y);
+}
+
+void addUserHeaderSignature(std::string &signature)
+{
+    addSignatureText(signature, currentUserName);
+    addSignatureBytes(signature, currentUserTessitura);
 }
 
 // A quad shaded from the colour at x0 to the colour at x1, wound
@@ -94,4 +101,27 @@ void drawNoteResultTable(const LessonBlock &block, int32_t notes)
             drawLine(500 + bar.m, y, 500 + bar.m, y + 18, -5);
         }
     }
+}
+
+void addNoteResultTableSignature(std::string &signature, const LessonBlock &block, int32_t notes)
+{
+    const int32_t shown = notes > 8 ? 8 : notes;
+    addSignatureBytes(signature, shown);
+    for (int32_t i = 0; i < shown; ++i) {
+        const NoteSlot &s = block.slots[i];
+        addSignatureBytes(signature, s.note);
+        addSignatureBytes(signature, s.mean);
+        addSignatureBytes(signature, s.standardDeviation);
+        addSignatureBytes(signature, s.passed);
+    }
+}
+
+int32_t pageControls(ControlRecord *shown[3], int32_t page, int32_t pages, ControlRecord &previous,
+                     ControlRecord &next, ControlRecord &quit)
+{
+    int32_t n = 0;
+    if (page > 1) shown[n++] = &previous;
+    if (page < pages) shown[n++] = &next;
+    shown[n++] = &quit;
+    return n;
 }

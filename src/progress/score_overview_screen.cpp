@@ -7,6 +7,7 @@
 #include "frame/control_drawing.h"
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
+#include "frame/kept_base.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
@@ -130,12 +131,15 @@ static void scoreOverviewMouse(int button, int state, int x, int y)
 static void scoreOverviewMotion(int x, int y) { templateMotion(scoreOverviewInput, x, y); }
 static void scoreOverviewPassiveMotion(int x, int y) { templatePassiveMotion(scoreOverviewInput, x, y); }
 
+static ControlRecord *const scoreOverviewControlOrder[] = {&scoreOverviewState.exitButton, &scoreOverviewState.changeButton,
+                                                           &scoreOverviewState.repeatButton, &scoreOverviewState.replayButton};
+
+// Replay, the last, only while it is offered.
+static int32_t shownControlCount() { return scoreOverviewState.replayShown ? 4 : 3; }
+
 static void drawScoreOverviewControls()
 {
-    drawControl(&scoreOverviewState.exitButton);
-    drawControl(&scoreOverviewState.changeButton);
-    drawControl(&scoreOverviewState.repeatButton);
-    if (scoreOverviewState.replayShown) drawControl(&scoreOverviewState.replayButton);
+    for (int32_t i = 0; i < shownControlCount(); ++i) drawControl(scoreOverviewControlOrder[i]);
 }
 
 static void handleScoreOverviewAction() { templateHandleAction(scoreOverviewInput); }
@@ -155,66 +159,80 @@ static void displayScoreOverviewScreen()
 {
     if (!beginScreenFrame(scoreOverviewInput, enterScoreOverviewScreen, handleScoreOverviewAction, scoreOverviewState.frameCounter, 19000)) return;
 
+    // What the frame shows, looked up first: the signature of the kept base
+    // is made of it.
     const int32_t lesson = currentLesson;
     const bool known = lesson >= firstParamsLesson && lesson <= lastParamsLesson;
     const char *title = lesson >= 0 && lesson <= 557 ? lessonTitleTable[lesson] : "";
-
-    clearScreenFrame();
-    setColour(0, 0, 0, 0.4f);
-    drawText(scoreOverviewFont, std::string("Exercise Title: ") + title, 30, 650);
-    drawText(scoreOverviewFont, exerciseTypeTitle(exerciseType), 470, 650);
+    const std::string typeTitle = exerciseTypeTitle(exerciseType);
     int32_t rating = 0;
     ratingForScore(exerciseScore(exerciseType), lesson, rating);
-    drawFrameAnimation((scoreOverviewState.frameCounter % 190) / 5);
-
-    setColour(0, 0, 0, 0.4f);
-    drawText(scoreOverviewFont, "User:", 30, 630);
-    drawText(scoreOverviewFont, currentUserName, 90, 630);
-    drawText(scoreOverviewFont, "Tessitura:", 470, 630);
-    drawText(scoreOverviewFont, tessituraName(currentUserTessitura), 605, 630);
-    setColour(0.5f, 0.5f, 0.1f, 0.4f);
-    drawLine(25, 623, 930, 623, -6);
-
-    drawLabelledPanel(scoreOverviewFont, "Score Overview: ", 30, 587, 25, 532, 912, 580);
-    drawText(scoreOverviewFont, "Lesson:", 30, 560);
-    drawText(scoreOverviewFont, title, 30, 540);
-    drawText(scoreOverviewFont, "PersonalScore", 300, 560);
-    drawText(scoreOverviewFont, "Tessit.", 430, 560);
-    drawText(scoreOverviewFont, "HighScore ", 530, 560);
-    drawText(scoreOverviewFont, "Tessit. ", 620, 560);
-    drawText(scoreOverviewFont, "Who: ", 710, 560);
-
     int32_t tessitura = 0, personalRating = 0;
     const int32_t personal = getUserScoreRating(lesson, currentUserKey, tessitura, personalRating);
-    drawText(scoreOverviewFont, std::to_string(personal), 300, 540);
-    drawText(scoreOverviewFont, tessituraName(tessitura), 430, 540);
-
     int32_t holder = 0, holderTessitura = 0, bestRating = 0;
     std::string holderName;
     const int32_t best = getLessonBest(lesson, holder, holderTessitura, bestRating, holderName);
-    drawText(scoreOverviewFont, std::to_string(best), 530, 540);
-    drawText(scoreOverviewFont, tessituraName(holderTessitura), 620, 540);
-    if (holder != currentUserKey) ratingColour(bestRating);
-    drawText(scoreOverviewFont, holderName, 710, 540);
-    setColour(0, 0, 0, 0.4f);
-
-    int32_t notes = 0;
-    if (known) {
-        const LessonParams &p = lessonParamsTable[lesson];
-        notes = p.noteCount;
-        setColour(0.1f, 0.5f, 0.1f, 0.4f);
-        drawText(scoreOverviewFont, requirementLine(p), 30, 495);
-    }
-    ratingColour(rating);
-    drawFrameRect(25, 305, 912, 488, -6);
+    const bool holderColoured = holder != currentUserKey;
+    const int32_t notes = known ? lessonParamsTable[lesson].noteCount : 0;
     LessonBlock block = emptyLessonBlock();
     if (known) getUserLessonBlock(currentUserKey, lesson - 2, block);
-    drawNoteResultTable(block, notes);
 
-    drawLabelledPanel(scoreOverviewFont, "Control:", 470, 257, 405, 202, 912, 250);
-    drawText(scoreOverviewFont, "Exit Program ....", 410, 230);
-    drawText(scoreOverviewFont, "Choose new Lesson  ......", 410, 208);
-    drawScoreOverviewControls();
+    ScreenBase base;
+    base.signature = "score overview";
+    for (const int32_t v : {scoreOverviewFont, lesson, rating, personal, tessitura, best, holderTessitura,
+                            bestRating, static_cast<int32_t>(holderColoured), currentUserTessitura})
+        addSignatureBytes(base.signature, v);
+    addSignatureText(base.signature, typeTitle);
+    addSignatureText(base.signature, currentUserName);
+    addSignatureText(base.signature, holderName);
+    addNoteResultTableSignature(base.signature, block, notes);
+    base.beforeAnimation = [&] {
+        setColour(0, 0, 0, 0.4f);
+        drawText(scoreOverviewFont, std::string("Exercise Title: ") + title, 30, 650);
+        drawText(scoreOverviewFont, typeTitle, 470, 650);
+    };
+    base.animation = true;
+    base.animationFrame = (scoreOverviewState.frameCounter % 190) / 5;
+    base.afterAnimation = [&] {
+        setColour(0, 0, 0, 0.4f);
+        drawText(scoreOverviewFont, "User:", 30, 630);
+        drawText(scoreOverviewFont, currentUserName, 90, 630);
+        drawText(scoreOverviewFont, "Tessitura:", 470, 630);
+        drawText(scoreOverviewFont, tessituraName(currentUserTessitura), 605, 630);
+        setColour(0.5f, 0.5f, 0.1f, 0.4f);
+        drawLine(25, 623, 930, 623, -6);
+
+        drawLabelledPanel(scoreOverviewFont, "Score Overview: ", 30, 587, 25, 532, 912, 580);
+        drawText(scoreOverviewFont, "Lesson:", 30, 560);
+        drawText(scoreOverviewFont, title, 30, 540);
+        drawText(scoreOverviewFont, "PersonalScore", 300, 560);
+        drawText(scoreOverviewFont, "Tessit.", 430, 560);
+        drawText(scoreOverviewFont, "HighScore ", 530, 560);
+        drawText(scoreOverviewFont, "Tessit. ", 620, 560);
+        drawText(scoreOverviewFont, "Who: ", 710, 560);
+        drawText(scoreOverviewFont, std::to_string(personal), 300, 540);
+        drawText(scoreOverviewFont, tessituraName(tessitura), 430, 540);
+        drawText(scoreOverviewFont, std::to_string(best), 530, 540);
+        drawText(scoreOverviewFont, tessituraName(holderTessitura), 620, 540);
+        if (holderColoured) ratingColour(bestRating);
+        drawText(scoreOverviewFont, holderName, 710, 540);
+        setColour(0, 0, 0, 0.4f);
+
+        if (known) {
+            setColour(0.1f, 0.5f, 0.1f, 0.4f);
+            drawText(scoreOverviewFont, requirementLine(lessonParamsTable[lesson]), 30, 495);
+        }
+        ratingColour(rating);
+        drawFrameRect(25, 305, 912, 488, -6);
+        drawNoteResultTable(block, notes);
+
+        drawLabelledPanel(scoreOverviewFont, "Control:", 470, 257, 405, 202, 912, 250);
+        drawText(scoreOverviewFont, "Exit Program ....", 410, 230);
+        drawText(scoreOverviewFont, "Choose new Lesson  ......", 410, 208);
+    };
+    base.controls = scoreOverviewControlOrder;
+    base.controlCount = shownControlCount();
+    drawScreenBase(base);
     finishScreenFrame(11, "Check Your Progress");
 
     endScreenFrame(scoreOverviewState.frameCounter, 19000);

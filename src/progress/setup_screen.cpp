@@ -7,6 +7,7 @@
 #include "frame/control_drawing.h"
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
+#include "frame/kept_base.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
@@ -141,12 +142,12 @@ static void setupPassiveMotion(int x, int y)
     templatePassiveMotion(setupInput, x, y);
 }
 
+static ControlRecord *const setupControlOrder[] = {&setupState.nameField, &setupState.passwordField,
+                                                   &setupState.goButton, &setupState.exitButton};
+
 static void drawSetupControls()
 {
-    drawControl(&setupState.nameField);
-    drawControl(&setupState.passwordField);
-    drawControl(&setupState.goButton);
-    drawControl(&setupState.exitButton);
+    for (ControlRecord *c : setupControlOrder) drawControl(c);
 }
 
 static void goAhead()
@@ -280,17 +281,27 @@ static void handleSetupAction() { templateHandleAction(setupInput); }
 
 static void drawSetupFrame(bool firstFrame)
 {
-    clearScreenFrame();
-    drawFrameAnimation(setupState.frameCounter / 5);
-    setColour(0, 0, 0, 0.4f);
-    drawText(setupTextFont, firstFrame ? "Admin User: " : "New User: ", 130, 410);
-    drawText(setupTextFont,
-             firstFrame ? "Admin Password (the default Password is \"Brisketmoo\" - hit Return to keep it)"
-                        : "Set Teacher Admin Password (the default Password is \"Brisketmoo\" - hit Return to keep it)",
-             130, 370);
-    drawText(setupTextFont, "Finish Initialisation", 130, 330);
-    drawText(setupTextFont, firstFrame ? "Quit Program" : "quit Programm", 130, 290);
-    drawSetupControls();
+    // The texts are fixed but for the first frame's; the fields' captions
+    // are in the controls' part of the signature.
+    ScreenBase base;
+    base.signature = "setup";
+    addSignatureBytes(base.signature, setupTextFont);
+    addSignatureBytes(base.signature, firstFrame);
+    base.animation = true;
+    base.animationFrame = setupState.frameCounter / 5;
+    base.afterAnimation = [firstFrame] {
+        setColour(0, 0, 0, 0.4f);
+        drawText(setupTextFont, firstFrame ? "Admin User: " : "New User: ", 130, 410);
+        drawText(setupTextFont,
+                 firstFrame ? "Admin Password (the default Password is \"Brisketmoo\" - hit Return to keep it)"
+                            : "Set Teacher Admin Password (the default Password is \"Brisketmoo\" - hit Return to keep it)",
+                 130, 370);
+        drawText(setupTextFont, "Finish Initialisation", 130, 330);
+        drawText(setupTextFont, firstFrame ? "Quit Program" : "quit Programm", 130, 290);
+    };
+    base.controls = setupControlOrder;
+    base.controlCount = 4;
+    drawScreenBase(base);
     if (firstFrame)
         hideTextCaret();
     finishScreenFrame(2, firstFrame ? "First Time Use: Finishing installation" : "First Time Use: Finish installation");

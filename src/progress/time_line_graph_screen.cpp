@@ -7,6 +7,7 @@
 #include "frame/control_drawing.h"
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
+#include "frame/kept_base.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
@@ -101,11 +102,17 @@ static void timeLineGraphMouse(int button, int state, int x, int y) { templateMo
 static void timeLineGraphMotion(int x, int y) { templateMotion(timeLineGraphInput, x, y); }
 static void timeLineGraphPassiveMotion(int x, int y) { templatePassiveMotion(timeLineGraphInput, x, y); }
 
+static int32_t shownControls(ControlRecord *controls[3])
+{
+    TimeLineGraphState &s = timeLineGraphState;
+    return pageControls(controls, s.page, graphPageCount, s.previousButton, s.nextButton, s.quitButton);
+}
+
 static void drawTimeLineGraphControls()
 {
-    if (timeLineGraphState.page > 1) drawControl(&timeLineGraphState.previousButton);
-    if (timeLineGraphState.page < graphPageCount) drawControl(&timeLineGraphState.nextButton);
-    drawControl(&timeLineGraphState.quitButton);
+    ControlRecord *controls[3];
+    const int32_t n = shownControls(controls);
+    for (int32_t i = 0; i < n; ++i) drawControl(controls[i]);
 }
 
 static void handleTimeLineGraphAction() { templateHandleAction(timeLineGraphInput); }
@@ -157,19 +164,8 @@ static void drawTimeLineGraphDay(int32_t firstBlock, int32_t day, int32_t &rowOf
     rowOffset += 6;
 }
 
-static void enterTimeLineGraphScreen()
+static void drawTimeLineGraphPage()
 {
-    clearScreenMessages();
-    timeLineGraphState.page = 1;
-    setKeyboardFocus(&timeLineGraphState.quitButton);
-    timeLineGraphState.phase = 1;
-}
-
-static void displayTimeLineGraphScreen()
-{
-    if (!beginScreenFrame(timeLineGraphInput, enterTimeLineGraphScreen, handleTimeLineGraphAction, timeLineGraphState.frameCounter, 190)) return;
-
-    clearScreenFrame();
     drawUserHeader(754); // its tallest letters end in the window's top row
     setColour(0.5f, 0.5f, 0.1f, 0.4f);
     drawLine(25, 747, 2097, 747, -6);
@@ -195,8 +191,33 @@ static void displayTimeLineGraphScreen()
     for (double x : {249.0, 403.0, 557.0, 711.0, 865.0, 1019.0}) drawLine(x, 100, x, 745, -5);
     drawLabelledPanel(timeLineGraphFont, "Navigation:", 625, 55, 620, 18, 1177, 48);
     drawText(timeLineGraphFont, "Quit Statistcs:", 625, 30);
+}
 
-    drawTimeLineGraphControls();
+static void enterTimeLineGraphScreen()
+{
+    clearScreenMessages();
+    timeLineGraphState.page = 1;
+    setKeyboardFocus(&timeLineGraphState.quitButton);
+    timeLineGraphState.phase = 1;
+}
+
+static void displayTimeLineGraphScreen()
+{
+    if (!beginScreenFrame(timeLineGraphInput, enterTimeLineGraphScreen, handleTimeLineGraphAction, timeLineGraphState.frameCounter, 190)) return;
+
+    // The graph comes from the user's time line (its revision, the slot)
+    // and the page; no animation is drawn here.
+    ScreenBase base;
+    base.signature = "time-line graph";
+    for (const int32_t v : {timeLineGraphFont, currentUserKey, userSlotForKey(currentUserKey), timeLineGraphState.page})
+        addSignatureBytes(base.signature, v);
+    addSignatureBytes(base.signature, timeLineRevision());
+    addUserHeaderSignature(base.signature);
+    base.afterAnimation = drawTimeLineGraphPage;
+    ControlRecord *controls[3];
+    base.controls = controls;
+    base.controlCount = shownControls(controls);
+    drawScreenBase(base);
     drawPopupList();
     drawTextCaret();
     drawStatisticsMessagePanel(13, "Track Progress", 1167);

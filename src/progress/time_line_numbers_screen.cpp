@@ -10,6 +10,7 @@
 #include "frame/gl_draw.h"
 #include "base/rounding.h"
 #include "frame/input_template.h"
+#include "frame/kept_base.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
@@ -480,21 +481,29 @@ static void timeLineNumbersMouse(int button, int state, int x, int y)
 static void timeLineNumbersMotion(int x, int y) { templateMotion(currentInput(), x, y); }
 static void timeLineNumbersPassiveMotion(int x, int y) { templatePassiveMotion(currentInput(), x, y); }
 
-static void drawTimeLineNumbersControls()
+// The controls drawn with the statistics page or the export form, in their
+// order; returns how many.
+static int32_t shownControls(bool form, ControlRecord *controls[tlnControlCount])
 {
-    if (timeLineNumbersState.shownLessonBlock > 1) drawControl(&control(tlnPreviousPage));
-    if (timeLineNumbersState.shownLessonBlock < 554) drawControl(&control(tlnNextPage));
-    if (timeLineNumbersState.datePage > 1) drawControl(&control(tlnPreviousDates));
-    if (timeLineNumbersState.datePage < 5) drawControl(&control(tlnNextDates));
-    drawControl(&control(tlnQuit));
-    drawControl(&control(tlnExport));
+    int32_t n = 0;
+    if (form) {
+        for (int i = tlnMale; i <= tlnReason6; ++i) controls[n++] = &timeLineNumbersState.controls[i];
+    } else {
+        if (timeLineNumbersState.shownLessonBlock > 1) controls[n++] = &control(tlnPreviousPage);
+        if (timeLineNumbersState.shownLessonBlock < 554) controls[n++] = &control(tlnNextPage);
+        if (timeLineNumbersState.datePage > 1) controls[n++] = &control(tlnPreviousDates);
+        if (timeLineNumbersState.datePage < 5) controls[n++] = &control(tlnNextDates);
+    }
+    controls[n++] = &control(tlnQuit);
+    controls[n++] = &control(tlnExport);
+    return n;
 }
 
-static void drawTimeLineExportControls()
+static void drawTimeLineNumbersControls()
 {
-    for (int i = tlnMale; i <= tlnReason6; ++i) drawControl(&timeLineNumbersState.controls[i]);
-    drawControl(&control(tlnQuit));
-    drawControl(&control(tlnExport));
+    ControlRecord *controls[tlnControlCount];
+    const int32_t n = shownControls(false, controls);
+    for (int32_t i = 0; i < n; ++i) drawControl(controls[i]);
 }
 
 static void handleTimeLineNumbersAction() { templateHandleAction(currentInput()); }
@@ -589,7 +598,6 @@ static void drawStatisticsPage()
     drawNavigationBox("Quit Statistcs:", "Export Statistcs:");
     drawText(fontId, "Change Page:", 550, 130);
     drawText(fontId, "Change Date:", 550, 110);
-    drawTimeLineNumbersControls();
 }
 
 static void drawExportForm()
@@ -623,7 +631,6 @@ static void drawExportForm()
     for (int i = 0; i < 6; ++i) drawText(fontId, reasonTexts[i], 113, 320 - 20 * i);
 
     drawNavigationBox("Cancel .........", "Save and export:");
-    drawTimeLineExportControls();
 }
 
 static void enterTimeLineNumbersScreen()
@@ -641,15 +648,29 @@ static void displayTimeLineNumbersScreen()
                           timeLineNumbersState.frameCounter, 190))
         return;
 
-    clearScreenFrame();
-    drawFrameAnimation(timeLineNumbersState.frameCounter / 5);
-    if (timeLineNumbersState.phase == 1) {
-        drawStatisticsPage();
-        finishScreenFrame(13, "Track Progress");
-    } else {
-        drawExportForm();
+    // The page comes from the user's time line (its revision, the slot),
+    // the lesson block and the dates shown; the form from the user and the
+    // counts taken when it opened.
+    const bool form = timeLineNumbersState.phase != 1;
+    ScreenBase base;
+    base.signature = "time-line numbers";
+    for (const int32_t v : {static_cast<int32_t>(form), currentUserKey, userSlotForKey(currentUserKey),
+                            timeLineNumbersState.shownLessonBlock, timeLineNumbersState.datePage, trainingDays,
+                            successfulMoves, missedMoves})
+        addSignatureBytes(base.signature, v);
+    addSignatureBytes(base.signature, timeLineRevision());
+    addUserHeaderSignature(base.signature);
+    base.animation = true;
+    base.animationFrame = timeLineNumbersState.frameCounter / 5;
+    base.afterAnimation = form ? drawExportForm : drawStatisticsPage;
+    ControlRecord *controls[tlnControlCount];
+    base.controls = controls;
+    base.controlCount = shownControls(form, controls);
+    drawScreenBase(base);
+    if (form)
         finishScreenFrame(4, "Enter Additional Information");
-    }
+    else
+        finishScreenFrame(13, "Track Progress");
     endScreenFrame(timeLineNumbersState.frameCounter, 190);
 }
 

@@ -5,10 +5,13 @@
 
 #include <GL/freeglut.h>
 
+#include <array>
+
 #include "frame/control_drawing.h"
 #include "frame/file_dialogs.h"
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
+#include "frame/kept_base.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
@@ -581,33 +584,36 @@ static void handleUserManagementAction() { templateHandleAction(userManagementIn
 
 // ---- drawing --------------------------------------------------------------------
 
+// The controls in their drawing order: About, rows 1..5 (name, tessitura,
+// Del), row 6 the other way round, the imports, then the lower rows.
+static const std::array<ControlRecord *, controlCount> drawingOrder = [] {
+    UserManagementState &s = userManagementState;
+    std::array<ControlRecord *, controlCount> order{};
+    size_t i = 0;
+    order[i++] = &s.aboutButton;
+    for (int r = 1; r < userRowCount; ++r) {
+        order[i++] = &s.nameButtons[r - 1];
+        order[i++] = &s.tessituraButtons[r - 1];
+        order[i++] = &s.deleteButtons[r - 1];
+    }
+    order[i++] = &s.deleteButtons[userRowCount - 1];
+    order[i++] = &s.tessituraButtons[userRowCount - 1];
+    order[i++] = &s.nameButtons[userRowCount - 1];
+    for (ControlRecord &c : s.importButtons) order[i++] = &c;
+    for (ControlRecord *c : {&s.newUserField, &s.newUserTessituraButton, &s.addUserButton, &s.deletionPasswordField,
+                             &s.authorizeButton, &s.exitButton})
+        order[i++] = c;
+    return order;
+}();
+
 static void drawUserManagementControls()
 {
-    drawControl(&userManagementState.aboutButton);
-    for (int r = 1; r < userRowCount; ++r) {
-        drawControl(&userManagementState.nameButtons[r - 1]);
-        drawControl(&userManagementState.tessituraButtons[r - 1]);
-        drawControl(&userManagementState.deleteButtons[r - 1]);
-    }
-    drawControl(&userManagementState.deleteButtons[userRowCount - 1]);
-    drawControl(&userManagementState.tessituraButtons[userRowCount - 1]);
-    drawControl(&userManagementState.nameButtons[userRowCount - 1]);
-    for (ControlRecord &c : userManagementState.importButtons)
-        drawControl(&c);
-    drawControl(&userManagementState.newUserField);
-    drawControl(&userManagementState.newUserTessituraButton);
-    drawControl(&userManagementState.addUserButton);
-    drawControl(&userManagementState.deletionPasswordField);
-    drawControl(&userManagementState.authorizeButton);
-    drawControl(&userManagementState.exitButton);
+    for (ControlRecord *c : drawingOrder) drawControl(c);
 }
 
-static void drawUserManagementFrame()
+static void drawUserManagementTexts()
 {
-    clearScreenFrame();
-    drawFrameAnimation(userManagementState.frameCounter / 5);
     const int32_t font = userManagementTextFont;
-
     setColour(0, 0, 0, 0.4f);
     drawText(font, "Tarnova .................... ", 130, 680);
     drawTitleRule();
@@ -622,8 +628,21 @@ static void drawUserManagementFrame()
     drawText(font, "Admin Password ", 130, 370);
     drawText(font, "Activate (needed for delete Users)", 500, 370);
     drawControlBox(font, "Quit Program .............");
+}
 
-    drawUserManagementControls();
+static void drawUserManagementFrame()
+{
+    // The texts are fixed; the users' names and tessituras are the
+    // controls' captions, in the controls' part of the signature.
+    ScreenBase base;
+    base.signature = "user management";
+    addSignatureBytes(base.signature, userManagementTextFont);
+    base.animation = true;
+    base.animationFrame = userManagementState.frameCounter / 5;
+    base.afterAnimation = drawUserManagementTexts;
+    base.controls = drawingOrder.data();
+    base.controlCount = controlCount;
+    drawScreenBase(base);
     finishScreenFrame(4, "Make your Choice: Select a User or Add a new User");
 }
 

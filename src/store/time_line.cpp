@@ -79,10 +79,16 @@ const TimeLineDay &timeLineDay(int32_t slot, int32_t day)
     return *days[slot][day];
 }
 
+// Counts the changes of what the days hold (timeLineRevision).
+static uint64_t revision = 0;
+
+uint64_t timeLineRevision() { return revision; }
+
 static void markDirty(int32_t slot, int32_t day)
 {
     dirty[slot][day] = true;
     anyDirty = true;
+    ++revision;
 }
 
 TimeLineDay &editTimeLineDay(int32_t slot, int32_t day)
@@ -119,6 +125,7 @@ void resetUserTimeLine(int32_t slot)
         slotDays[slot] = SlotDays::inMemory;
         resetInFile[slot] = true;
         anyDirty = true;
+        ++revision;
         return;
     }
     // Only a time line that held days needs writing; resetting an empty one
@@ -448,6 +455,7 @@ void loadTimeLineFile(const std::string &path)
         resetInFile[s] = false;
     }
     anyDirty = false;
+    ++revision;
 }
 
 // A slot reset before its days were read: the days the file holds in use

@@ -1,0 +1,47 @@
+// The About screen keeps what it draws beneath the message panel
+// (frame/kept_base.h): in a real window (the test rig's X server), frames
+// copied over the animation's pictures read back as the frames drawn in
+// full, and a hovered Close button draws the base anew.
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/about_screen.h"
+#include "app/screen_table.h"
+#include "app/startup.h"
+#include "common/kept_frames.h"
+#include "common/screen_driver.h"
+#include "common/window_pixels.h"
+#include "frame/dispatch.h"
+
+namespace {
+
+[[noreturn]] void drawKeptAbout()
+{
+    openTestWindow("about_kept_base");
+    glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+    loadFramePictures();
+    setScreenLookup(screenHandlersFor);
+    resetToolkitState();
+    aboutScreenHandlers.create();
+    currentScreen = aboutScreenId;
+    displayCurrentScreen(); // the entry frame
+    if (const int f = checkCopiedFrames(aboutState.frameCounter); f != 0) _exit(10 + f);
+    const ControlRecord &close = aboutState.closeButton;
+    const int f = checkDrawnAnewAfter(aboutState.frameCounter, [&] {
+        aboutScreenHandlers.passiveMotion(ScreenDriver::gx(close), ScreenDriver::gy(close));
+    });
+    _exit(f == 0 ? 0 : 50 + f);
+}
+
+} // namespace
+
+TEST(AboutKeptBase, CopiedFramesAreTheDrawnFramesUntilTheCloseButtonChanges)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    EXPECT_EXIT(drawKeptAbout(), ::testing::ExitedWithCode(0), "");
+}

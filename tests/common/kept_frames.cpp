@@ -1,0 +1,105 @@
+#include "common/kept_frames.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/generated_data.h"
+#include "common/window_pixels.h"
+#include "base/shared.h"
+#include "frame/dispatch.h"
+#include "frame/kept_base.h"
+#include "frame/picture_catalogue.h"
+
+void loadFramePictures()
+{
+    imagesDir = generatedData() + "images.prod/";
+    loadFrameAnimationPictures();
+    for (int32_t step = 304; step <= 319; ++step) loadImages9Step(step);
+}
+
+ShownFrame showFrame(int32_t &frameCounter, int32_t counter)
+{
+    frameCounter = counter;
+    const int64_t copies = screenBasesCopied();
+    displayCurrentScreen();
+    ShownFrame f;
+    f.pixels = readWindowPixels();
+    f.state = captureDrawState();
+    f.copies = screenBasesCopied() - copies;
+    return f;
+}
+
+ShownFrame drawnFrame(int32_t &frameCounter, int32_t counter)
+{
+    forgetScreenBase();
+    return showFrame(frameCounter, counter);
+}
+
+bool sameFrame(const ShownFrame &a, const ShownFrame &b)
+{
+    if (a.pixels.size() != b.pixels.size()) return false;
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < a.pixels.size(); i += 4)
+        if (std::memcmp(&a.pixels[i], &b.pixels[i], 4) != 0 && differ++ == 0) first = i / 4;
+    if (differ != 0)
+        std::fprintf(stderr, "%zu pixels differ, the first at %zu, %zu: %d %d %d %d, not %d %d %d %d\n", differ,
+                     first % windowWidth, first / windowWidth, a.pixels[4 * first], a.pixels[4 * first + 1],
+                     a.pixels[4 * first + 2], a.pixels[4 * first + 3], b.pixels[4 * first], b.pixels[4 * first + 1],
+                     b.pixels[4 * first + 2], b.pixels[4 * first + 3]);
+    if (!(a.state == b.state)) {
+        const DrawState &x = a.state, &y = b.state;
+        std::fprintf(stderr, "the drawing state differs: colour %d, texture coordinate %d (%g %g / %g %g), switches %d, "
+                             "texture %u / %u, modes %d, scissor box %d (%d %d %d %d / %d %d %d %d), widths %d\n",
+                     std::memcmp(x.colour, y.colour, sizeof x.colour) != 0,
+                     std::memcmp(x.texCoord, y.texCoord, sizeof x.texCoord) != 0, x.texCoord[0], x.texCoord[1],
+                     y.texCoord[0], y.texCoord[1],
+                     x.texture2d != y.texture2d || x.alphaTest != y.alphaTest || x.cullFace != y.cullFace ||
+                         x.blend != y.blend || x.depthTest != y.depthTest || x.scissorTest != y.scissorTest ||
+                         x.pointSmooth != y.pointSmooth,
+                     x.boundTexture, y.boundTexture,
+                     x.textureEnvMode != y.textureEnvMode || x.alphaFunc != y.alphaFunc || x.alphaRef != y.alphaRef ||
+                         x.cullFaceMode != y.cullFaceMode || x.blendSrcRgb != y.blendSrcRgb ||
+                         x.blendDstRgb != y.blendDstRgb || x.depthFunc != y.depthFunc || x.depthMask != y.depthMask ||
+                         x.matrixMode != y.matrixMode,
+                     std::memcmp(x.scissorBox, y.scissorBox, sizeof x.scissorBox) != 0, x.scissorBox[0],
+                     x.scissorBox[1], x.scissorBox[2], x.scissorBox[3], y.scissorBox[0], y.scissorBox[1],
+                     y.scissorBox[2], y.scissorBox[3], x.lineWidth != y.lineWidth || x.pointSize != y.pointSize);
+    }
+    return differ == 0 && a.state == b.state;
+}
+
+int checkCopiedFrames(int32_t &frameCounter, bool animated)
+{
+    // Pictures 0, 1, 7, 37 and 0 again (the counter runs to 189).
+    const int32_t counters[] = {2, 8, 36, 187, 3};
+    // Texts new to the screen are drawn glyph by glyph, from their third
+    // frame on as whole lines (text.h): the same pixels, another texture
+    // coordinate left.
+    for (int i = 0; i < 3; ++i) drawnFrame(frameCounter, counters[0]);
+    std::vector<ShownFrame> drawn;
+    for (const int32_t c : counters) drawn.push_back(drawnFrame(frameCounter, c));
+    if (animated == (drawn[0].pixels == drawn[1].pixels)) return 1; // the animation shows
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const ShownFrame shown = showFrame(frameCounter, counters[i]);
+        if (!sameFrame(shown, drawn[i])) return 10 + static_cast<int>(i);
+        if (shown.copies != (i == 0 ? 0 : 1)) return 20 + static_cast<int>(i);
+    }
+    return 0;
+}
+
+int checkDrawnAnewAfter(int32_t &frameCounter, const std::function<void()> &change)
+{
+    showFrame(frameCounter, 38);
+    const ShownFrame before = showFrame(frameCounter, 40);
+    if (before.copies != 1) return 5;
+    change();
+    const ShownFrame changed = showFrame(frameCounter, 40);
+    const ShownFrame drawn = drawnFrame(frameCounter, 40);
+    if (changed.copies != 0) return 1;
+    if (!sameFrame(changed, drawn)) return 2;
+    if (changed.pixels == before.pixels) return 3;
+    showFrame(frameCounter, 41);
+    const ShownFrame copied = showFrame(frameCounter, 42);
+    if (copied.copies != 1 || !sameFrame(copied, drawnFrame(frameCounter, 42))) return 4;
+    return 0;
+}

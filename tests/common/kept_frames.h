@@ -1,0 +1,39 @@
+// Frames of a screen whose base is kept (frame/kept_base.h), read back in a
+// real window: frames copied from the kept base against frames drawn in
+// full, at several pictures of the logo animation.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "frame/gl_draw.h"
+
+// The logo animation and the message panel's icons from the generated data
+// folder (distinct pictures, as the program shows them).
+void loadFramePictures();
+
+struct ShownFrame {
+    std::vector<uint8_t> pixels; // the back buffer after the frame
+    DrawState state;             // the drawing state the frame leaves
+    int64_t copies = 0;          // bases copied back in the frame
+};
+
+// One frame of the current screen through the dispatcher, its frame counter
+// set to `counter` first (the animation shows picture counter / 5).
+ShownFrame showFrame(int32_t &frameCounter, int32_t counter);
+// The same frame drawn in full: the kept base forgotten first.
+ShownFrame drawnFrame(int32_t &frameCounter, int32_t counter);
+bool sameFrame(const ShownFrame &a, const ShownFrame &b);
+
+// Frames at counters over several animation pictures, each drawn in full,
+// then shown in a row (the first keeps the base, the others copy it): 0 when
+// every frame is its drawn one and every frame after the first a copy, else
+// the number of the check that failed. `animated`: the screen shows the
+// animation (else its frames are alike at every counter).
+int checkCopiedFrames(int32_t &frameCounter, bool animated = true);
+
+// After `change` (made while the screen is shown, its base kept) the next
+// frame is drawn anew, like a frame drawn in full with the change and unlike
+// the frame before the change, and the frame after it is a copy again: 0,
+// or the number of the failed check.
+int checkDrawnAnewAfter(int32_t &frameCounter, const std::function<void()> &change);

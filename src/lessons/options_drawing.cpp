@@ -7,6 +7,7 @@
 #include "base/shared.h"
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
+#include "frame/kept_base.h"
 #include "frame/screen_frame.h"
 #include "frame/text.h"
 #include "lessons/exercise_drawing.h"
@@ -81,9 +82,6 @@ void drawDialogFrame(int32_t state)
     setColour(0.5f, 0.5f, 0.5f, 0.4f);
     outline(950, 187, 1093, 687);
 }
-
-// The bottom edge of the lowest row of keys.
-constexpr int32_t dialogBandBottom = 300;
 
 double noteLineY() { return staffValueOfNote(s.checkNote) + 280; }
 
@@ -198,57 +196,68 @@ void drawVerdict()
     }
 }
 
+// What decides the dialog's pixels beneath the message panel, its
+// controls aside (the kept base adds theirs): the title, the count line, the
+// chosen notes' tiles, the backdrop picture and the font.
+std::string dialogSignature(int32_t state)
+{
+    std::string signature = "options dialog";
+    addSignatureBytes(signature, currentLesson);
+    addSignatureText(signature, progressName);
+    addSignatureText(signature, dialogCountLine(state, s.chosenNoteCount));
+    addSignatureBytes(signature, s.font);
+    addSignatureBytes(signature, s.chosenNotes);
+    for (const int32_t note : s.chosenNotes)
+        if (note >= firstKeyNote && note <= lastKeyNote) addSignatureBytes(signature, noteKeyPictures[note - firstKeyNote]);
+    addSignatureBytes(signature, optionsBackdrop);
+    return signature;
+}
+
 } // namespace
 
 void drawOptionsFrame(int32_t state, int32_t f)
 {
     if (!haveGlContext()) return;
-    clearScreenFrame();
-    drawFrameAnimation(((f % 190) + 190) % 190 / 5);
-    drawDialogFrame(state);
+    const int32_t animationFrame = ((f % 190) + 190) % 190 / 5;
     int32_t icon = 4;
     std::string status = "Choose the options with which you want to do the exercise and click \"Go\"";
     if (state == optionsDialog) {
-        setColour(1, 1, 1, 0.4f);
-        // Above the keys' bottom edge the dialog draws the same pixels frame
-        // after frame (title, count line, frames, chosen tiles, backdrop,
-        // keys; the animation and the other controls lie below): kept after
-        // one frame and copied back while what decides them stays the same.
-        const std::string keys = optionsKeysSignature();
-        std::string band;
-        if (!keys.empty()) {
-            band = keys + progressName + '\0' + std::to_string(currentLesson);
-            for (const int32_t v : {s.font, s.chosenNoteCount, static_cast<int32_t>(optionsBackdrop)})
-                band += ' ' + std::to_string(v);
-            for (const int32_t note : s.chosenNotes) band += ' ' + std::to_string(note);
-        }
-        const int32_t height = windowHeight - dialogBandBottom;
-        if (!band.empty() && drawKeptBox(band, 0, dialogBandBottom, windowWidth, height)) {
-            leaveTexturedRectState(optionsBackdrop);
-            drawOptionsDialogControls(false);
-        } else {
+        // Everything beneath the message panel stays alike while the user
+        // chooses (the keys change only when one is hovered or chosen): kept
+        // and copied back under the animation.
+        ControlRecord *controls[maxOptionsDialogControls];
+        ScreenBase base;
+        base.signature = dialogSignature(state);
+        base.animation = true;
+        base.animationFrame = animationFrame;
+        base.afterAnimation = [state] {
+            drawDialogFrame(state);
+            setColour(1, 1, 1, 0.4f);
             drawTexturedRect(optionsBackdrop, 650, 340, 650 + optionsBackdropSize, 340 + optionsBackdropSize, -12);
-            drawOptionsDialogControls(true);
-            if (!band.empty()) keepBox(band, 0, dialogBandBottom, windowWidth, height);
-        }
+        };
+        base.controls = controls;
+        base.controlCount = optionsDialogControls(controls);
+        drawScreenBase(base);
         finishScreenFrame(icon, status);
         return;
+    }
+    clearScreenFrame();
+    drawFrameAnimation(animationFrame);
+    drawDialogFrame(state);
+    drawGrandStaff(640, 920, 0);
+    drawGrandStaffClefs(640);
+    if (state == optionsListen) {
+        drawListen(f);
+        icon = f < 40 ? 5 : 6;
+        status = f < 40 ? "Listen to the pitch" : "Prepare to sing";
+    } else if (state == optionsSing) {
+        drawSing(f);
+        icon = 7;
+        status = "Sing the note";
     } else {
-        drawGrandStaff(640, 920, 0);
-        drawGrandStaffClefs(640);
-        if (state == optionsListen) {
-            drawListen(f);
-            icon = f < 40 ? 5 : 6;
-            status = f < 40 ? "Listen to the pitch" : "Prepare to sing";
-        } else if (state == optionsSing) {
-            drawSing(f);
-            icon = 7;
-            status = "Sing the note";
-        } else {
-            drawVerdict();
-            icon = 3;
-            status = s.checkPassed ? "Note accepted" : "Sorry, note out of range";
-        }
+        drawVerdict();
+        icon = 3;
+        status = s.checkPassed ? "Note accepted" : "Sorry, note out of range";
     }
     exerciseOptionsScreenHandlers.drawControls();
     finishScreenFrame(icon, status);

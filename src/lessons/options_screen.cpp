@@ -138,7 +138,7 @@ std::string keyClickHints[noteKeyControls];
 
 // Full test order (state 1): Go, the toggle, the keys of rows 0..3 (C..B),
 // the C6 key, Exit, ChangeLesson.
-TemplateControl dialogControls[2 + noteKeyControls + 2];
+TemplateControl dialogControls[maxOptionsDialogControls];
 // During the check only Go, Exit and ChangeLesson.
 TemplateControl checkControls[3];
 
@@ -236,30 +236,10 @@ void drawOptionsControls() { templateDrawControls(dialogInput); }
 
 } // namespace
 
-void drawOptionsDialogControls(bool keys)
+int32_t optionsDialogControls(ControlRecord **controls)
 {
-    const int32_t n = dialogInput.controlCount;
-    ControlRecord *toggles[2 + noteKeyControls + 2];
-    for (int32_t i = 0; i < n; ++i) {
-        ControlRecord *c = dialogControls[i].control;
-        if (keys || c->kind != kindPictureToggle) {
-            drawControl(c);
-            continue;
-        }
-        int32_t run = 0;
-        while (i < n && dialogControls[i].control->kind == kindPictureToggle) toggles[run++] = dialogControls[i++].control;
-        passPictureToggles(toggles, run);
-        --i;
-    }
-}
-
-std::string optionsKeysSignature()
-{
-    ControlRecord *toggles[2 + noteKeyControls + 2];
-    int32_t run = 0;
-    for (int32_t i = 0; i < dialogInput.controlCount; ++i)
-        if (dialogControls[i].control->kind == kindPictureToggle) toggles[run++] = dialogControls[i].control;
-    return pictureTogglesSignature(toggles, run);
+    for (int32_t i = 0; i < dialogInput.controlCount; ++i) controls[i] = dialogControls[i].control;
+    return dialogInput.controlCount;
 }
 
 namespace {

@@ -96,13 +96,11 @@ struct OptionsScreenState {
 };
 extern OptionsScreenState optionsScreen;
 
-// The dialog's controls in their order (Go, the toggle, the keys, Exit,
-// ChangeLesson); with `keys` false the keys are not drawn, only the GL state
-// their drawing leaves is set (their pixels were copied back).
-void drawOptionsDialogControls(bool keys);
-// What decides the keys' pixels; empty when they cannot be kept.
-std::string optionsKeysSignature();
-
+// The dialog's controls in their drawing order (Go, the toggle, the keys,
+// Exit, ChangeLesson) into `controls` (room for maxOptionsDialogControls);
+// returns how many.
+constexpr int32_t maxOptionsDialogControls = 2 + noteKeyControls + 2;
+int32_t optionsDialogControls(ControlRecord **controls);
 // What the screen calls outside itself, so tests can replace it. Any entry
 // may be nullptr (nothing happens; readBlock: silence).
 struct OptionsScreenHooks {

@@ -9,7 +9,12 @@
 // the pictures are drawn as plain quads.
 //
 // A second benchmark draws frames that only clear and swap in the same
-// window, the bare frame the exercise's are compared with.
+// window, the bare frame the exercise's are compared with. The paced pair
+// (BM_BareFramePaced, BM_ExerciseFramePacedOverLessonThree: a frame per
+// 46.44 ms tick, as the program's heartbeat draws them, the renderer's
+// threads asleep between frames) also gives each frame's wall time, per
+// part of the lesson; `--benchmark_filter=Paced` runs just those (about two
+// minutes).
 //
 // Counters: the median, 99th percentile and worst CPU time of the process per
 // frame (the renderer's own threads included), in ms, and the shares of the
@@ -115,6 +120,7 @@ ExerciseHooks benchHooks()
 // step when it began, the exercise, and whether it was a lesson's first.
 struct FrameNote {
     double ms;
+    double wallMs = 0;
     int32_t progress, phase, step, exercise;
     bool first;
 };
@@ -128,18 +134,28 @@ void printSlowest(std::vector<FrameNote> notes)
     std::partial_sort(notes.begin(), notes.begin() + static_cast<long>(n), notes.end(),
                       [](const FrameNote &a, const FrameNote &b) { return a.ms > b.ms; });
     // The median frame of each part of the lesson (progress, answer phase).
-    std::vector<std::pair<int32_t, double>> parts;
-    for (const FrameNote &f : notes) parts.emplace_back(f.progress * 100 + f.phase, f.ms);
-    std::sort(parts.begin(), parts.end());
-    std::fprintf(stderr, "median frame per part (progress, answer phase: frames, ms):");
+    struct Part {
+        int32_t key;
+        double ms, wallMs;
+    };
+    std::vector<Part> parts;
+    for (const FrameNote &f : notes) parts.push_back({f.progress * 100 + f.phase, f.ms, f.wallMs});
+    std::sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) { return a.key < b.key; });
+    const bool paced = !notes.empty() && notes.front().wallMs > 0;
+    std::fprintf(stderr, paced ? "median frame per part (progress, answer phase: frames, CPU ms, wall ms):"
+                               : "median frame per part (progress, answer phase: frames, ms):");
     for (size_t i = 0; i < parts.size();) {
         size_t j = i;
-        while (j < parts.size() && parts[j].first == parts[i].first) ++j;
-        std::vector<double> ms;
-        for (size_t k = i; k < j; ++k) ms.push_back(parts[k].second);
+        while (j < parts.size() && parts[j].key == parts[i].key) ++j;
+        std::vector<double> ms, wall;
+        for (size_t k = i; k < j; ++k) {
+            ms.push_back(parts[k].ms);
+            wall.push_back(parts[k].wallMs);
+        }
         std::sort(ms.begin(), ms.end());
-        std::fprintf(stderr, "  %d,%d: %zu, %.2f", parts[i].first / 100, parts[i].first % 100, ms.size(),
-                     ms[ms.size() / 2]);
+        std::sort(wall.begin(), wall.end());
+        std::fprintf(stderr, "  %d,%d: %zu, %.2f", parts[i].key / 100, parts[i].key % 100, ms.size(), ms[ms.size() / 2]);
+        if (paced) std::fprintf(stderr, ", %.2f", wall[wall.size() / 2]);
         i = j;
     }
     std::fprintf(stderr, "\n");
@@ -149,7 +165,25 @@ void printSlowest(std::vector<FrameNote> notes)
                      notes[i].step, notes[i].exercise);
 }
 
-void BM_ExerciseFrameOverLessonThree(benchmark::State &state)
+double wallMs() { return cpuClockMs(CLOCK_MONOTONIC); }
+
+// Waits until `ms` on the monotonic clock (the frames of a paced run start
+// on the 46.44 ms grid of the program's heartbeat, so the renderer's threads
+// sleep between frames as they do in the program).
+void waitUntil(double ms)
+{
+    const double now = wallMs();
+    if (ms > now) {
+        const double wait = ms - now;
+        timespec t{static_cast<time_t>(wait / 1e3), static_cast<long>(std::fmod(wait, 1e3) * 1e6)};
+        nanosleep(&t, nullptr);
+    }
+}
+
+constexpr double tickMs = 2048 * 1000.0 / 44100;
+
+// Runs lesson 3 frame by frame, back to back or (paced) one frame per tick.
+void runLessons(benchmark::State &state, bool paced)
 {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
         state.SkipWithError("needs an X server (DISPLAY)");
@@ -157,7 +191,7 @@ void BM_ExerciseFrameOverLessonThree(benchmark::State &state)
     }
     openWindow();
     voiceAudio = VoiceAudioOps{noVoice, noSample, noTone, noVoice};
-    std::vector<double> frames;
+    std::vector<double> frames, walls;
     std::vector<FrameNote> notes; // what each frame was, for the list of the slowest
     double worstWarm = 0; // the worst frame after each lesson's first preparation frame
     for (auto _ : state) {
@@ -168,21 +202,26 @@ void BM_ExerciseFrameOverLessonThree(benchmark::State &state)
         setExerciseLessonInputs(in);
         currentScreen = firstExerciseScreenId;
         bool first = true;
-        while (currentScreen == firstExerciseScreenId) {
-            const FrameNote note{0, exerciseRun.lessonProgress, exerciseRun.answerPhase,
+        const double start = wallMs();
+        for (int64_t k = 0; currentScreen == firstExerciseScreenId; ++k) {
+            if (paced) waitUntil(start + static_cast<double>(k) * tickMs);
+            const FrameNote note{0, 0, exerciseRun.lessonProgress, exerciseRun.answerPhase,
                                  exerciseRun.progressStep, exerciseRun.exerciseCount, first};
-            const double t0 = cpuMs();
+            const double t0 = cpuMs(), w0 = wallMs();
             runExerciseFrame();
-            const double ms = cpuMs() - t0;
+            const double ms = cpuMs() - t0, wall = wallMs() - w0;
             frames.push_back(ms);
+            walls.push_back(wall);
             notes.push_back(note);
             notes.back().ms = ms;
+            if (paced) notes.back().wallMs = wall;
             if (!first) worstWarm = std::max(worstWarm, ms);
             first = false;
         }
     }
     printSlowest(notes);
     std::sort(frames.begin(), frames.end());
+    std::sort(walls.begin(), walls.end());
     const double median = frames[frames.size() / 2];
     const double worst = frames.back();
     state.counters["frames"] = static_cast<double>(frames.size()) / state.iterations();
@@ -192,7 +231,14 @@ void BM_ExerciseFrameOverLessonThree(benchmark::State &state)
     state.counters["worstAfterFirstMs"] = worstWarm;
     state.counters["medianBudgetPct"] = median / 46.439909297 * 100;
     state.counters["worstBudgetPct"] = worst / 46.439909297 * 100;
+    if (paced) state.counters["medianWallMs"] = walls[walls.size() / 2];
 }
+
+void BM_ExerciseFrameOverLessonThree(benchmark::State &state) { runLessons(state, false); }
+
+// One lesson with a frame per tick (about 90 s): the CPU and the wall time
+// of each frame as the program pays them, per part of the lesson.
+void BM_ExerciseFramePacedOverLessonThree(benchmark::State &state) { runLessons(state, true); }
 
 // The reference in the same run and window: a frame that only clears and
 // swaps, measured the same way (the exercise's frames are compared with it).
@@ -219,9 +265,39 @@ void BM_BareClearAndSwapFrame(benchmark::State &state)
     state.counters["worstMs"] = frames.back();
 }
 
+// The bare frame on the tick grid, for the paced lesson: wall time and CPU.
+void BM_BareFramePaced(benchmark::State &state)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+        state.SkipWithError("needs an X server (DISPLAY)");
+        return;
+    }
+    openWindow();
+    std::vector<double> frames, walls;
+    for (auto _ : state) {
+        const double start = wallMs();
+        for (int k = 0; k < 500; ++k) {
+            waitUntil(start + k * tickMs);
+            const double t0 = cpuMs(), w0 = wallMs();
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFlush();
+            glutSwapBuffers();
+            frames.push_back(cpuMs() - t0);
+            walls.push_back(wallMs() - w0);
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    std::sort(walls.begin(), walls.end());
+    state.counters["medianMs"] = frames[frames.size() / 2];
+    state.counters["medianWallMs"] = walls[walls.size() / 2];
+    state.counters["p99WallMs"] = walls[walls.size() * 99 / 100];
+}
+
 } // namespace
 
 BENCHMARK(BM_BareClearAndSwapFrame)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ExerciseFrameOverLessonThree)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareFramePaced)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExerciseFramePacedOverLessonThree)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -4,12 +4,16 @@
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include "frame/control_drawing.h"
 #include "frame/controls.h"
 #include "frame/gl_draw.h"
 #include "frame/immediate_draw.h"
+#include "frame/kept_base.h"
 #include "frame/screen_frame.h"
 #include "frame/message_panel.h"
 #include "base/rounding.h"
@@ -259,18 +263,6 @@ void drawTestLabel()
     drawLargeText(lessonScreenFont, noteName(r.currentExerciseNote), 640, 270);
 }
 
-void drawFrameTail(int32_t icon, const char *status)
-{
-    setColour(1, 0, 1, 0.4f);
-    drawLine(1, 100, 1065, 100, -11);
-    exerciseScreenHandlers.drawControls();
-    drawPopupList();
-    drawTextCaret();
-    drawLessonMessagePanel(icon, status);
-    glFlush();
-    glutSwapBuffers();
-}
-
 void clearFrame()
 {
     glClear(GL_COLOR_BUFFER_BIT);
@@ -299,25 +291,80 @@ void drawPreparationFrame(int32_t step)
     glutSwapBuffers();
 }
 
-// ---- Kept frame bases ------------------------------------------------------
+// ---- Kept frames ------------------------------------------------------------
 //
 // Each frame of an answer or a feedback starts with a base drawn alike frame
 // after frame: the cleared window and the title, staff, parameters, meters,
 // time line and panels (in a feedback all but the tail, which changes only at
-// a few steps). Its pixels are kept from the first frame (a kept box of the
-// whole window) and copied back while its signature, the bytes of everything
-// that decides them, stays the same; what changes is drawn over the copy.
+// a few steps). After it come parts: some change at every frame (the time
+// line's marker, the delay bar, a recording while it runs), the others stay
+// while the phase lasts (the arrow, the labels, finished traces, texts, and
+// the tail: the rule, the Quit button and the message panel).
+//
+// Once two frames in a row had the same signature (the bytes of everything
+// that decides the base and the staying parts it holds) the window is kept
+// as the base with the staying parts drawn over it, and later frames copy it
+// back and draw only the changing parts. That changes the order in which the
+// parts are drawn, so a staying part goes into the kept picture only where
+// no part drawn before it and again at every frame can touch the same pixel:
+// their boxes (a margin round every line, point and glyph) must not meet. A
+// staying part that meets one (the test label under the running recording's
+// cursor, a hint in the panel under the signal trace) is drawn again at every
+// frame after the changing parts, in its order among them. The parts drawn
+// at every frame start from the state the base leaves, and the frame ends
+// with the state its last part leaves.
 
-template <class T> void addBytes(std::string &signature, const T &value)
+struct Box {
+    double left, bottom, right, top;
+};
+
+bool boxesMeet(const Box &a, const Box &b)
 {
-    signature.append(reinterpret_cast<const char *>(&value), sizeof value);
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
 }
 
-void addText(std::string &signature, const std::string &text)
+// The box of a line of `width` pixels, with a margin.
+Box lineBox(double x0, double y0, double x1, double y1, double width)
 {
-    addBytes(signature, text.size());
-    signature += text;
+    const double m = width / 2 + 2;
+    return {std::min(x0, x1) - m, std::min(y0, y1) - m, std::max(x0, x1) + m, std::max(y0, y1) + m};
 }
+
+// The box a text inks, with a margin.
+Box textInkBox(int32_t font, const std::string &text, double x, double y)
+{
+    const TextBox t = textBox(font, text, x, y);
+    return {t.left - 2, t.bottom - 2, t.right + 2, t.top + 2};
+}
+
+// The box of a trace's blocks 0..count at x0 (3 pixel lines and points), or
+// nothing when no block is drawn.
+void addTraceBox(std::vector<Box> &boxes, const double *values, const double *meter, int32_t count, double x0)
+{
+    if (count >= exerciseArraySize) count = exerciseArraySize - 1;
+    bool any = false;
+    double left = 0, bottom = 0, right = 0, top = 0;
+    const auto take = [&](double x, double y) {
+        if (!any) left = right = x, bottom = top = y;
+        left = std::min(left, x), right = std::max(right, x);
+        bottom = std::min(bottom, y), top = std::max(top, y);
+        any = true;
+    };
+    for (int32_t j = 0; j <= count; ++j) {
+        const TraceMark m = traceMark(values, meter, j);
+        if (m == TraceMark::nothing) continue;
+        take(tracePlotX(x0, j), 300 + values[j]);
+        if (m == TraceMark::line) take(tracePlotX(x0, j - 1), 300 + values[j - 1]);
+    }
+    if (any) boxes.push_back({left - 4, bottom - 4, right + 4, top + 4});
+}
+
+struct FramePart {
+    bool changing = false;
+    std::vector<Box> boxes;
+    std::string signature; // a staying part's: what decides its pixels
+    std::function<void()> draw;
+};
 
 // What every base shares: the window's clear colour, the font, the title's
 // cents and the exercises to do.
@@ -326,86 +373,219 @@ std::string baseSignature(char kind)
     std::string signature(1, kind);
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    addBytes(signature, clear);
-    addBytes(signature, lessonScreenFont);
-    addBytes(signature, r.maxDeviationCents);
-    addBytes(signature, r.exercisesLeft);
+    addSignatureBytes(signature, clear);
+    addSignatureBytes(signature, lessonScreenFont);
+    addSignatureBytes(signature, r.maxDeviationCents);
+    addSignatureBytes(signature, r.exercisesLeft);
     return signature;
 }
 
 // What decides drawStaffAndParameters.
 void addStaffAndParameters(std::string &signature)
 {
-    addBytes(signature, exerciseLessonInputs().lesson);
-    addText(signature, noteName(r.currentExerciseNote));
+    addSignatureBytes(signature, exerciseLessonInputs().lesson);
+    addSignatureText(signature, noteName(r.currentExerciseNote));
     signature += staffNoteSignature(0, r.currentExerciseNote, 1);
 }
 
-// The drawing state a base leaves, captured when it was kept and set again
-// after each copy, so what the frame draws over the copy draws the same.
-DrawState keptBaseState;
-// The last frame's base signature: a base is kept only when the frame
-// before had the same one, so a base that changes at every frame (a shaking
-// or fading note) is drawn without the cost of keeping it.
-std::string lastBaseSignature;
-
-// Draws a base into the cleared window with `draw` (keeping it when the last
-// frame drew the same), or copies it back when `signature` (empty: never
-// kept) is the kept one and returns true.
-template <class Draw> bool drawFrameBase(const std::string &signature, Draw draw)
-{
-    if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
-        // The copy covers the whole window, so it needs no clear.
-        restoreDrawState(keptBaseState);
-        return true;
-    }
-    clearFrame();
-    draw();
-    const bool repeated = !signature.empty() && signature == lastBaseSignature;
-    lastBaseSignature = signature;
-    if (repeated && keepBox(signature, 0, 0, windowWidth, windowHeight)) keptBaseState = captureDrawState();
-    return false;
-}
+// The states a kept frame needs: the base's end (where the changing parts
+// start) and the frame's end (after the tail), captured when it was kept.
+DrawState keptBaseState, keptEndState;
+// The last frame's signature: a frame is kept only when the frame before had
+// the same one, so one that changes at every frame (a shaking or fading
+// note) is drawn without the cost of keeping it.
+std::string lastSignature;
 
 // An open pop-up list hides texts under it: nothing is kept meanwhile.
-bool baseKeepable() { return !popupOpen; }
+bool keepable() { return !popupOpen; }
+
+void finishFrame()
+{
+    glFlush();
+    glutSwapBuffers();
+}
+
+// Draws a frame: the base (`drawBase`, into the cleared window), then the
+// parts in their order, then the swap; keeps and copies as described above.
+// `baseSignature` empty: nothing is kept. `onCopy` runs when the base was
+// copied instead of drawn (what drawing it does besides its pixels).
+template <class DrawBase, class OnCopy>
+void drawKeptFrame(std::string signature, DrawBase drawBase, OnCopy onCopy, const std::vector<FramePart> &parts)
+{
+    const size_t n = parts.size();
+    std::vector<bool> kept(n, false);
+    if (!signature.empty()) {
+        const auto meet = [&](size_t i, size_t j) {
+            for (const Box &a : parts[i].boxes)
+                for (const Box &b : parts[j].boxes)
+                    if (boxesMeet(a, b)) return true;
+            return false;
+        };
+        // A staying part is kept unless a part drawn before it and again at
+        // every frame (a changing one, or a staying one kept out) meets it.
+        for (size_t i = 0; i < n; ++i) kept[i] = !parts[i].changing;
+        for (bool again = true; again;) {
+            again = false;
+            for (size_t j = 0; j < n; ++j)
+                for (size_t i = 0; i < j && kept[j]; ++i)
+                    if (!kept[i] && meet(i, j)) {
+                        kept[j] = false;
+                        again = true;
+                    }
+        }
+        signature += 'K';
+        for (size_t i = 0; i < n; ++i)
+            if (kept[i]) {
+                addSignatureBytes(signature, i);
+                addSignatureText(signature, parts[i].signature);
+            }
+    }
+    // The frame ends with the state its last part leaves: drawn last, or
+    // (kept) as it was when kept.
+    const bool lastKept = n > 0 && kept[n - 1];
+    const auto drawRest = [&] {
+        for (size_t i = 0; i < n; ++i)
+            if (!kept[i] && parts[i].draw) parts[i].draw();
+    };
+    if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
+        // The copy covers the whole window, so it needs no clear.
+        onCopy();
+        restoreDrawState(keptBaseState);
+        drawRest();
+        if (lastKept) restoreDrawState(keptEndState);
+        lastSignature = signature;
+        finishFrame();
+        return;
+    }
+    clearFrame();
+    drawBase();
+    const bool keep = !signature.empty() && signature == lastSignature;
+    lastSignature = signature;
+    if (!keep) {
+        for (const FramePart &part : parts)
+            if (part.draw) part.draw();
+        finishFrame();
+        return;
+    }
+    const DrawState baseState = captureDrawState();
+    bool withParts = false;
+    for (size_t i = 0; i < n; ++i)
+        if (kept[i] && parts[i].draw) {
+            parts[i].draw();
+            withParts = true;
+        }
+    const DrawState endState = withParts ? captureDrawState() : baseState;
+    if (keepBox(signature, 0, 0, windowWidth, windowHeight)) {
+        keptBaseState = baseState;
+        keptEndState = endState;
+    }
+    restoreDrawState(baseState);
+    drawRest();
+    if (lastKept) restoreDrawState(endState);
+    finishFrame();
+}
+
+// The tail every answer and feedback frame ends with: the rule, the Quit
+// button, the pop-up list, the caret and the message panel.
+FramePart tailPart(int32_t icon, const char *status)
+{
+    FramePart p;
+    ControlRecord *quit = &exerciseScreen.quitControl;
+    p.signature = controlsSignature(&quit, 1);
+    const PanelLayout panel = messagePanelLayout(icon, status);
+    addSignatureBytes(p.signature, panel.icon);
+    addSignatureBytes(p.signature, panel.redFrame);
+    for (const PanelText &line : panel.lines) {
+        addSignatureBytes(p.signature, line.y);
+        addSignatureText(p.signature, line.text);
+    }
+    addSignatureBytes(p.signature, caretRect);
+    if (p.signature.empty() || popupOpen) p.changing = true; // a picker's or a list's drawing is never kept
+    p.boxes.push_back(lineBox(1, 100, 1065, 100, 1));
+    p.boxes.push_back({double(quit->left) - 4, double(quit->bottom) - 4, double(quit->right) + 4, double(quit->top) + 4});
+    if (!quit->caption.empty())
+        p.boxes.push_back(textInkBox(controlFont, quit->caption, quit->left + 4, quit->bottom + 4));
+    if (caretRect.x != 0) p.boxes.push_back(lineBox(caretRect.x, caretRect.bottom, caretRect.x, caretRect.top, 1));
+    // The panel, its lower left corner at (12, 12): the frame's four lines,
+    // the icon and the lines of text.
+    const double right = 12 + lessonPanelRightEdge;
+    p.boxes.push_back(lineBox(136, 94, right, 94, 1));
+    if (panel.redFrame) {
+        p.boxes.push_back(lineBox(right, 12, right, 94, 1));
+        p.boxes.push_back(lineBox(136, 12, right, 12, 1));
+    } else {
+        p.boxes.push_back(lineBox(right, 74, right, 94, 1));
+        p.boxes.push_back(lineBox(136, 74, right, 74, 1));
+        p.boxes.push_back(lineBox(136, 12, 136, 74, 1));
+    }
+    p.boxes.push_back({10, 10, 133, 96});
+    for (const PanelText &line : panel.lines)
+        if (!line.text.empty()) p.boxes.push_back(textInkBox(font9By15, line.text, 141, line.y + 12));
+    p.draw = [icon, status] {
+        setColour(1, 0, 1, 0.4f);
+        drawLine(1, 100, 1065, 100, -11);
+        exerciseScreenHandlers.drawControls();
+        drawPopupList();
+        drawTextCaret();
+        drawLessonMessagePanel(icon, status);
+    };
+    return p;
+}
+
+FramePart textPart(bool large, const std::string &text, double x, double y)
+{
+    FramePart p;
+    p.signature = std::string(1, large ? 'L' : 'T') + text;
+    p.boxes.push_back(textInkBox(large ? fontTimesRoman24 : lessonScreenFont, text, x, y));
+    p.draw = [large, text, x, y] {
+        setColour(0, 0, 0, 0.4f);
+        if (large) drawLargeText(lessonScreenFont, text, x, y);
+        else drawText(lessonScreenFont, text, x, y);
+    };
+    return p;
+}
 
 // The base of a preparing or answer frame: the target's triangle (when the
 // answer came from the delay, the singing or the evaluation) and the common
-// elements without the time line's marker. The marker is drawn over it: it
-// shares no pixel with what was drawn after it before (the exercises-to-do
-// box, the navigation panel, the progress band at y 158..182).
-void drawAnswerBase(char kind, bool triangle, double targetY)
+// elements without the time line's marker.
+std::string answerBaseSignature(char kind, bool triangle, double targetY)
 {
-    std::string signature;
-    if (baseKeepable()) {
-        signature = baseSignature(kind);
-        addStaffAndParameters(signature);
-        addBytes(signature, triangle);
-        addBytes(signature, triangle ? targetY : 0.0);
+    if (!keepable()) return {};
+    std::string signature = baseSignature(kind);
+    addStaffAndParameters(signature);
+    addSignatureBytes(signature, triangle);
+    addSignatureBytes(signature, triangle ? targetY : 0.0);
+    return signature;
+}
+
+void drawAnswerBase(bool triangle, double targetY)
+{
+    if (triangle) {
+        // Under the staff and the meter.
+        setColour(0.6f, 1, 0.8f, 0.4f);
+        fillTriangle(241, targetY, 337, 300, 337, 620, -12);
     }
-    const bool copied = drawFrameBase(signature, [&] {
-        if (triangle) {
-            // Under the staff and the meter.
-            setColour(0.6f, 1, 0.8f, 0.4f);
-            fillTriangle(241, targetY, 337, 300, 337, 620, -12);
-        }
-        drawTitle();
-        drawStaffAndParameters();
-        drawTimelineScale();
-        drawExercisesToDoBox();
-        drawNavigation();
-        drawProgressBand();
-    });
-    if (copied) takeStaffNoteVoices(r.currentExerciseNote);
+    drawTitle();
+    drawStaffAndParameters();
+    drawTimelineScale();
+    drawExercisesToDoBox();
+    drawNavigation();
+    drawProgressBand();
 }
 
 // The marker over an answer base, then the colour the base left.
-void drawAnswerMarker(int32_t answerPhase, int32_t step)
+FramePart markerPart(int32_t answerPhase, int32_t step)
 {
-    if (timelineMarkerLength(answerPhase, step, r.exerciseDelayMs) < 0) return;
-    drawTimelineMarker(answerPhase, step);
-    setColour(0, 0, 0.9f, 0.9f);
+    FramePart p;
+    p.changing = true;
+    const double h = timelineMarkerLength(answerPhase, step, r.exerciseDelayMs);
+    if (h < 0) return p;
+    p.boxes.push_back(lineBox(195, 195, 195 + h, 195, 3));
+    p.draw = [answerPhase, step] {
+        drawTimelineMarker(answerPhase, step);
+        setColour(0, 0, 0.9f, 0.9f);
+    };
+    return p;
 }
 
 // The running or finished traces of one recording.
@@ -442,6 +622,79 @@ void drawRecording(bool training)
     }
 }
 
+// The traces of one recording: changing while it runs (with its cursor and
+// the signal trace), staying once it ended (with the end line).
+FramePart recordingPart(bool training)
+{
+    FramePart p;
+    const int32_t index = training ? r.trainingIndex : r.testIndex;
+    const int32_t start = training ? r.trainingStart : r.testStart;
+    const int32_t end = training ? r.trainingEnd : r.testEnd;
+    const double x0 = training ? 345 : 615;
+    if (index < start) return p;
+    const double *staff = training ? r.trainingStaffHeights : r.testStaffHeights;
+    const double *meter = training ? r.trainingMeterValues : r.testMeterValues;
+    const int32_t *ratings = training ? r.trainingRatings : r.testRatings;
+    const bool running = index <= end;
+    const int32_t k = running ? index - start : end - start;
+    p.changing = running;
+    addTraceBox(p.boxes, staff, meter, k, 175);
+    addTraceBox(p.boxes, meter, meter, k, x0);
+    const double x = running ? tracePlotX(x0, k) : x0 + 120;
+    p.boxes.push_back(lineBox(x, 240, x, 620, 1));
+    if (running && exerciseLessonInputs().showScope) {
+        p.boxes.push_back({146, -4, 458, 68}); // the signal trace and its base line
+        const int32_t b = recordingBlockIndex >= 0 && recordingBlockIndex < blockTrackSize ? recordingBlockIndex : 0;
+        p.boxes.push_back(textInkBox(lessonScreenFont, scopeReadout(pitchSamples[b]), 364, 10));
+    }
+    if (!running) {
+        p.signature = training ? "training" : "test";
+        addSignatureBytes(p.signature, k);
+        for (const void *a : {static_cast<const void *>(staff), static_cast<const void *>(meter)})
+            p.signature.append(static_cast<const char *>(a), sizeof(double) * exerciseArraySize);
+        p.signature.append(reinterpret_cast<const char *>(ratings), sizeof(int32_t) * exerciseArraySize);
+    }
+    p.draw = [training] { drawRecording(training); };
+    return p;
+}
+
+// A finished meter trace of blocks 0..count at x0.
+FramePart meterTracePart(bool training)
+{
+    FramePart p;
+    const double *meter = training ? r.trainingMeterValues : r.testMeterValues;
+    const int32_t *ratings = training ? r.trainingRatings : r.testRatings;
+    const int32_t count = training ? r.trainingEnd - r.trainingStart : r.testEnd - r.testStart;
+    const double x0 = training ? 345 : 615;
+    addTraceBox(p.boxes, meter, meter, count, x0);
+    p.signature = training ? "training meter" : "test meter";
+    addSignatureBytes(p.signature, count);
+    p.signature.append(reinterpret_cast<const char *>(meter), sizeof(double) * exerciseArraySize);
+    p.signature.append(reinterpret_cast<const char *>(ratings), sizeof(int32_t) * exerciseArraySize);
+    p.draw = [training, count] {
+        if (training) drawTrainingMeterTrace(count);
+        else drawTestMeterTrace(count);
+    };
+    return p;
+}
+
+FramePart labelPart(bool training)
+{
+    FramePart p;
+    const double x0 = training ? 345 : 615;
+    p.boxes.push_back(lineBox(x0, 240, x0 + 120, 250, 1));
+    const std::string word = training ? "Training" : "test";
+    const std::string note = noteName(r.currentExerciseNote);
+    p.boxes.push_back(textInkBox(lessonScreenFont, word, training ? 360 : 630, 250));
+    p.boxes.push_back(textInkBox(fontTimesRoman24, note, training ? 360 : 640, 270));
+    p.signature = word + '\0' + note;
+    p.draw = [training] {
+        if (training) drawTrainingLabel();
+        else drawTestLabel();
+    };
+    return p;
+}
+
 void drawAnswerFrame(int32_t step)
 {
     const int32_t phase = r.answerPhase;
@@ -449,136 +702,186 @@ void drawAnswerFrame(int32_t step)
     const double f = exerciseFrameMs;
     const double targetY = 300 + roundToInt32(frequencyToStaffHeight(r.targetFrequency));
     const int32_t before = r.previousAnswerPhase;
-    drawAnswerBase('A', before == answerDelay || before == answerSing || before == answerEvaluate, targetY);
-    drawAnswerMarker(phase, step);
+    const bool triangle = before == answerDelay || before == answerSing || before == answerEvaluate;
+    std::vector<FramePart> parts;
+    parts.push_back(markerPart(phase, step));
     if (phase == answerDelay) {
-        setColour(1, 0, 0, 1);
-        fillRect(345 + r.delayFrame * f / D * 270, 156, 615, 184, -5);
-        drawRecording(true);
+        FramePart bar;
+        bar.changing = true;
+        const double left = 345 + r.delayFrame * f / D * 270;
+        bar.boxes.push_back({left - 2, 154, 617, 186});
+        bar.draw = [left] {
+            setColour(1, 0, 0, 1);
+            fillRect(left, 156, 615, 184, -5);
+        };
+        parts.push_back(std::move(bar));
+        parts.push_back(recordingPart(true));
     }
-    if (phase == answerSing) drawRecording(false);
+    if (phase == answerSing) parts.push_back(recordingPart(false));
     if (phase == answerDelay || phase == answerSing || phase == answerEvaluate) {
-        drawArrow(1, 241, static_cast<int32_t>(targetY), 320, 460, 3);
-        drawTrainingLabel();
-        if (phase != answerDelay) drawTestLabel();
-        if (phase != answerDelay) drawTrainingMeterTrace(r.trainingEnd - r.trainingStart);
+        FramePart arrow;
+        const ArrowHead h = arrowHeadPoints(241, static_cast<int32_t>(targetY), 320, 460, 12, 4);
+        arrow.boxes.push_back(lineBox(241, targetY, 320, 460, 3));
+        arrow.boxes.push_back(lineBox(h.leftX, h.leftY, h.rightX, h.rightY, 3));
+        arrow.boxes.push_back(lineBox(h.leftX, h.leftY, 320, 460, 3));
+        arrow.boxes.push_back(lineBox(h.rightX, h.rightY, 320, 460, 3));
+        arrow.signature = "arrow";
+        addSignatureBytes(arrow.signature, targetY);
+        arrow.draw = [targetY] { drawArrow(1, 241, static_cast<int32_t>(targetY), 320, 460, 3); };
+        parts.push_back(std::move(arrow));
+        parts.push_back(labelPart(true));
+        if (phase != answerDelay) parts.push_back(labelPart(false));
+        if (phase != answerDelay) parts.push_back(meterTracePart(true));
         if (phase == answerEvaluate) {
-            drawTestStaffTrace(r.testEnd - r.testStart);
-            drawTestMeterTrace(r.testEnd - r.testStart);
+            FramePart traces;
+            addTraceBox(traces.boxes, r.testStaffHeights, r.testMeterValues, r.testEnd - r.testStart, 175);
+            const FramePart meter = meterTracePart(false);
+            traces.boxes.insert(traces.boxes.end(), meter.boxes.begin(), meter.boxes.end());
+            traces.signature = meter.signature;
+            traces.signature.append(reinterpret_cast<const char *>(r.testStaffHeights), sizeof r.testStaffHeights);
+            traces.draw = [] {
+                drawTestStaffTrace(r.testEnd - r.testStart);
+                drawTestMeterTrace(r.testEnd - r.testStart);
+            };
+            parts.push_back(std::move(traces));
         }
     }
     if (step >= 54) {
-        setColour(0, 0, 0, 0.4f);
         const int32_t shown = noteOfStaffValue(roundToInt32(frequencyToStaffHeight(r.targetFrequency) + 20.0));
-        drawLargeText(lessonScreenFont, noteName(shown), 360, 270);
+        parts.push_back(textPart(true, noteName(shown), 360, 270));
     }
-    drawDelayLine();
+    parts.push_back(textPart(true, "Delay=" + oneDecimal(D / 1000) + " sec", 440, 130));
     if (D >= 7500 && phase == answerDelay && r.delayFrame >= (D - 5000) / f) {
-        drawScale(495, 615);
-        drawText(lessonScreenFont, "Prepare", 510, 250);
-        if (r.delayFrame >= (D - 4500) / f) {
-            const double xb = 495 + roundToInt32((r.delayFrame - roundToInt32((D - 4500) / f)) / 97.0 * 120);
-            setColour(1, 0, 1, 1);
-            lineWidth(3);
-            drawLine(495, 245, xb, 245, -6);
-            lineWidth(1);
-            drawLine(xb, 240, xb, 620, -6);
-        }
+        FramePart prepare;
+        prepare.changing = true;
+        prepare.boxes.push_back({0, 0, double(windowWidth), double(windowHeight)}); // drawn in order
+        prepare.draw = [D, f] {
+            drawScale(495, 615);
+            drawText(lessonScreenFont, "Prepare", 510, 250);
+            if (r.delayFrame >= (D - 4500) / f) {
+                const double xb = 495 + roundToInt32((r.delayFrame - roundToInt32((D - 4500) / f)) / 97.0 * 120);
+                setColour(1, 0, 1, 1);
+                lineWidth(3);
+                drawLine(495, 245, xb, 245, -6);
+                lineWidth(1);
+                drawLine(xb, 240, xb, 620, -6);
+            }
+        };
+        parts.push_back(std::move(prepare));
     }
     const bool trainingRunning = r.trainingIndex <= r.trainingEnd;
     const ExerciseStatus st = answerStatus(phase, step, D, trainingRunning);
-    drawFrameTail(st.icon, st.text);
+    parts.push_back(tailPart(st.icon, st.text));
+    drawKeptFrame(
+        answerBaseSignature('A', triangle, targetY), [&] { drawAnswerBase(triangle, targetY); },
+        [] { takeStaffNoteVoices(r.currentExerciseNote); }, parts);
 }
 
 // The feedback's base: all of it but the tail. It changes only where a
 // step range begins (60, 103, 143, 203).
-void drawFeedbackBase(int32_t step)
+std::string feedbackBaseSignature(int32_t step)
 {
+    if (!keepable()) return {};
     const bool meter = step >= 60 && step <= 202, band = step >= 103 && step <= 202;
     const bool feedbackWord = step >= 103 && step <= 142, verdict = step >= 143 && step <= 202;
-    std::string signature;
-    if (baseKeepable()) {
-        signature = baseSignature('F');
-        for (const bool b : {meter, band, feedbackWord, verdict}) addBytes(signature, b);
-        addText(signature, noteName(r.currentExerciseNote));
-        addBytes(signature, r.exerciseDelayMs);
-        if (meter) {
-            addStaffAndParameters(signature);
-            for (const int32_t v : {r.trainingStart, r.trainingEnd, r.testStart, r.testEnd}) addBytes(signature, v);
-            addBytes(signature, r.trainingMeterValues);
-            addBytes(signature, r.trainingRatings);
-            addBytes(signature, r.testMeterValues);
-            addBytes(signature, r.testRatings);
-            addBytes(signature, r.testStaffHeights);
-        }
-        if (band || verdict) {
-            addBytes(signature, r.answerValid);
-            addBytes(signature, r.targetFrequency);
-            addBytes(signature, r.maxToleranceCents);
-            addBytes(signature, r.meterRange);
-        }
-        if (verdict) {
-            addBytes(signature, r.sungFrequency);
-            addBytes(signature, r.stdDeviationCents);
-            addBytes(signature, r.notePassed);
-            addBytes(signature, images44Textures[r.notePassed ? 3 : 2]);
+    std::string signature = baseSignature('F');
+    for (const bool b : {meter, band, feedbackWord, verdict}) addSignatureBytes(signature, b);
+    addSignatureText(signature, noteName(r.currentExerciseNote));
+    addSignatureBytes(signature, r.exerciseDelayMs);
+    if (meter) {
+        addStaffAndParameters(signature);
+        for (const int32_t v : {r.trainingStart, r.trainingEnd, r.testStart, r.testEnd}) addSignatureBytes(signature, v);
+        addSignatureBytes(signature, r.trainingMeterValues);
+        addSignatureBytes(signature, r.trainingRatings);
+        addSignatureBytes(signature, r.testMeterValues);
+        addSignatureBytes(signature, r.testRatings);
+        addSignatureBytes(signature, r.testStaffHeights);
+    }
+    if (band || verdict) {
+        addSignatureBytes(signature, r.answerValid);
+        addSignatureBytes(signature, r.targetFrequency);
+        addSignatureBytes(signature, r.maxToleranceCents);
+        addSignatureBytes(signature, r.meterRange);
+    }
+    if (verdict) {
+        addSignatureBytes(signature, r.sungFrequency);
+        addSignatureBytes(signature, r.stdDeviationCents);
+        addSignatureBytes(signature, r.notePassed);
+        addSignatureBytes(signature, images44Textures[r.notePassed ? 3 : 2]);
+    }
+    return signature;
+}
+
+void drawFeedbackBase(int32_t step)
+{
+    drawTitle();
+    drawExerciseTimeline(answerFeedback, step);
+    drawExercisesToDoBox();
+    drawTrainingLabel();
+    drawTestLabel();
+    drawDelayLine();
+    drawNavigation();
+    if (step >= 103 && step <= 202) {
+        // Under the meter and its traces.
+        setColour(0.8f, 1, 1, 0.4f);
+        fillRect(615, 300, 675, 620, -11);
+        if (!r.answerValid) {
+            const double t = r.targetFrequency;
+            const double k = std::pow(2.0, r.maxToleranceCents / 1200);
+            setColour(1, 1, 0.8f, 0.4f);
+            fillRect(615, 300 + deviationToMeterY(r.meterRange, 160, t, t / k), 675,
+                     300 + deviationToMeterY(r.meterRange, 160, t, t * k), -10);
         }
     }
-    const bool copied = drawFrameBase(signature, [&] {
-        drawTitle();
-        drawExerciseTimeline(answerFeedback, step);
-        drawExercisesToDoBox();
-        drawTrainingLabel();
-        drawTestLabel();
-        drawDelayLine();
-        drawNavigation();
-        if (step >= 103 && step <= 202) {
-            // Under the meter and its traces.
-            setColour(0.8f, 1, 1, 0.4f);
-            fillRect(615, 300, 675, 620, -11);
-            if (!r.answerValid) {
-                const double t = r.targetFrequency;
-                const double k = std::pow(2.0, r.maxToleranceCents / 1200);
-                setColour(1, 1, 0.8f, 0.4f);
-                fillRect(615, 300 + deviationToMeterY(r.meterRange, 160, t, t / k), 675,
-                         300 + deviationToMeterY(r.meterRange, 160, t, t * k), -10);
-            }
-        }
-        if (step >= 60 && step <= 202) {
-            drawStaffAndParameters();
-            drawTrainingMeterTrace(r.trainingEnd - r.trainingStart);
-            drawTestMeterTrace(r.testEnd - r.testStart);
-            drawTestStaffTrace(r.testEnd - r.testStart);
-            drawProgressBand();
-        }
-        if (step >= 103 && step <= 142) {
+    if (step >= 60 && step <= 202) {
+        drawStaffAndParameters();
+        drawTrainingMeterTrace(r.trainingEnd - r.trainingStart);
+        drawTestMeterTrace(r.testEnd - r.testStart);
+        drawTestStaffTrace(r.testEnd - r.testStart);
+        drawProgressBand();
+    }
+    if (step >= 103 && step <= 142) {
+        setColour(0, 0, 1, 1);
+        drawLargeText(lessonScreenFont, "Feedback", 760, 600);
+    }
+    if (step >= 143 && step <= 202) {
+        if (r.answerValid) {
+            const double y = 300 + deviationToMeterY(r.meterRange, 160, r.targetFrequency, r.sungFrequency);
             setColour(0, 0, 1, 1);
-            drawLargeText(lessonScreenFont, "Feedback", 760, 600);
+            drawLine(615, y, 675, y, -11);
         }
-        if (step >= 143 && step <= 202) {
-            if (r.answerValid) {
-                const double y = 300 + deviationToMeterY(r.meterRange, 160, r.targetFrequency, r.sungFrequency);
-                setColour(0, 0, 1, 1);
-                drawLine(615, y, 675, y, -11);
-            }
-            drawFeedbackIcon(880, 482, r.notePassed ? 3 : 2);
-            if (r.answerValid) {
-                const double dev = centsOfHz(r.sungFrequency) - centsOfHz(r.targetFrequency);
-                setColour(0, 0, 1, 1);
-                drawLargeText(lessonScreenFont, "Mean Deviation in cents=" + whole(dev), 740, 455);
-                drawLargeText(lessonScreenFont, "STD=" + whole(r.stdDeviationCents), 740, 430);
-            } else {
-                drawOutOfPrecision(glImmediateDraw());
-            }
+        drawFeedbackIcon(880, 482, r.notePassed ? 3 : 2);
+        if (r.answerValid) {
+            const double dev = centsOfHz(r.sungFrequency) - centsOfHz(r.targetFrequency);
+            setColour(0, 0, 1, 1);
+            drawLargeText(lessonScreenFont, "Mean Deviation in cents=" + whole(dev), 740, 455);
+            drawLargeText(lessonScreenFont, "STD=" + whole(r.stdDeviationCents), 740, 430);
+        } else {
+            drawOutOfPrecision(glImmediateDraw());
         }
-    });
-    if (copied && meter) takeStaffNoteVoices(r.currentExerciseNote);
+    }
 }
 
 void drawFeedbackFrame(int32_t step)
 {
-    drawFeedbackBase(step);
-    drawFrameTail(3, "See the answer");
+    const bool meter = step >= 60 && step <= 202;
+    std::vector<FramePart> parts;
+    parts.push_back(tailPart(3, "See the answer"));
+    drawKeptFrame(
+        feedbackBaseSignature(step), [step] { drawFeedbackBase(step); },
+        [meter] {
+            if (meter) takeStaffNoteVoices(r.currentExerciseNote);
+        },
+        parts);
+}
+
+void drawPrepareExerciseFrame()
+{
+    std::vector<FramePart> parts;
+    parts.push_back(tailPart(1, "Preparing Exercise"));
+    drawKeptFrame(
+        answerBaseSignature('P', false, 0), [] { drawAnswerBase(false, 0); },
+        [] { takeStaffNoteVoices(r.currentExerciseNote); }, parts);
 }
 
 } // namespace
@@ -611,14 +914,17 @@ void loadExercisePicturePack(int32_t pack)
 
 void freeExercisePictures() { freeImages44Textures(); }
 
+void forgetExerciseFrames()
+{
+    forgetKeptBox();
+    lastSignature.clear();
+}
+
 void drawExerciseFrame(const ExerciseFrame &frame)
 {
     switch (frame.kind) {
     case ExerciseFrameKind::preparation: drawPreparationFrame(frame.step); break;
-    case ExerciseFrameKind::prepareExercise:
-        drawAnswerBase('P', false, 0);
-        drawFrameTail(1, "Preparing Exercise");
-        break;
+    case ExerciseFrameKind::prepareExercise: drawPrepareExerciseFrame(); break;
     case ExerciseFrameKind::answer: drawAnswerFrame(frame.step); break;
     case ExerciseFrameKind::feedback: drawFeedbackFrame(frame.step); break;
     }

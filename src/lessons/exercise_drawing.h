@@ -15,6 +15,9 @@ extern int32_t scopeTriggerKind; // event kind the signal trace prefers to start
 
 // Draws one frame of the run (GL), ending with the buffer swap.
 void drawExerciseFrame(const ExerciseFrame &frame);
+// The next frame is drawn in full, in its order, and kept no earlier than
+// the frame after it (tests).
+void forgetExerciseFrames();
 
 // The signal trace of the last analysed window with the block's frequency
 // readout (the exercise and the options screen's check draw it while

@@ -1,12 +1,15 @@
 // The exercise screen keeps the base of its answer and feedback frames (all
-// that stays alike under the marker and the traces) and copies it back: a
-// copied frame must read back exactly as the frame drawn in full, with the
-// traces, arrow and panel drawn over it in the state drawing leaves; a change
-// of anything the base shows draws it anew.
+// that stays alike under the marker and the traces), with the parts that stay
+// for the phase (labels, finished traces, texts, the message panel) where no
+// changing part touches them, and copies it back: a copied frame must read
+// back exactly as the frame drawn in full, with the marker, the running
+// traces and what crosses them drawn over it, and leave the state drawing
+// leaves; a change of anything the base shows draws it anew.
 #include "common/rgba_texture.h"
 #include "common/window_pixels.h"
 #include "base/shared.h"
 #include "frame/gl_draw.h"
+#include "frame/message_panel.h"
 #include "frame/picture_catalogue.h"
 #include "frame/text.h"
 #include "lessons/exercise_drawing.h"
@@ -15,9 +18,11 @@
 #include "lessons/picture_sets.h"
 #include "music/note_voices.h"
 #include "music/staff_geometry.h"
+#include "sound/recording.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -55,6 +60,7 @@ void watchText(int32_t, std::string_view text, double, double)
 struct Drawn {
     std::vector<uint8_t> pixels;
     bool full; // the base was drawn, not copied
+    DrawState state; // what the frame leaves
 };
 
 // Each frame starts from state another screen may have left (smooth points
@@ -69,14 +75,14 @@ Drawn draw(const ExerciseFrame &frame)
     glBindTexture(GL_TEXTURE_2D, 0);
     setColour(0.3f, 0.2f, 0.1f, 0.05f);
     drawExerciseFrame(frame);
-    return {readWindowPixels(), titlesDrawn > before};
+    return {readWindowPixels(), titlesDrawn > before, captureDrawState()};
 }
 
-// The frame drawn from nothing kept.
-std::vector<uint8_t> drawnInFull(const ExerciseFrame &frame)
+// The frame drawn from nothing kept, every part in its order.
+Drawn drawnInFull(const ExerciseFrame &frame)
 {
-    forgetKeptBox();
-    return draw(frame).pixels;
+    forgetExerciseFrames();
+    return draw(frame);
 }
 
 // A trace of `n` blocks around the staff's middle, rated in turn.
@@ -157,18 +163,59 @@ void fail(int code, const char *what)
     r.testStart = 1;
     r.testEnd = 44;
     fillTraces();
+    // A loud signal: the signal trace spans its whole height, up into the
+    // panel's hint line.
+    for (int32_t i = 0; i < analysisWindowLength; ++i)
+        analysisWindow[i] = static_cast<int16_t>(32000 * std::sin(i * 0.05));
 
     // Each state: drawn in full, then kept (by the second frame alike at
     // the latest), then copied: the three read back the same.
     for (const Case &c : cases) {
         setCase(c);
         const ExerciseFrame frame{c.kind, c.step};
-        const std::vector<uint8_t> full = drawnInFull(frame);
+        // Texts new to the screen are drawn glyph by glyph, from their third
+        // frame on as whole lines (text.h): the same pixels, another texture
+        // coordinate left.
+        for (int i = 0; i < 3; ++i) drawnInFull(frame);
+        const Drawn full = drawnInFull(frame);
         const Drawn kept = draw(frame), copied = draw(frame);
-        if (kept.pixels != full) fail(10, c.name);
+        if (kept.pixels != full.pixels) fail(10, c.name);
         if (copied.full) fail(11, c.name);
-        if (copied.pixels != full) fail(12, c.name);
+        if (copied.pixels != full.pixels) fail(12, c.name);
+        if (!(kept.state == full.state) || !(copied.state == full.state)) fail(13, c.name);
     }
+
+    // Frames in a row while the marker grows and a recording runs (its
+    // traces, cursor and signal trace crossing the labels drawn after them),
+    // with a hint in the panel under the signal trace, and the last seconds
+    // of a long delay: each copy is its frame drawn in full.
+    const auto runFrames = [&](const Case &c, const char *name) {
+        for (int32_t i = 0; i < 4; ++i) {
+            Case at = c;
+            at.step += i;
+            if (at.trainingIndex >= 0 && at.phase == answerDelay && at.trainingIndex <= r.trainingEnd) at.trainingIndex += i;
+            if (at.testIndex >= 0 && at.phase == answerSing) at.testIndex += i;
+            setCase(at);
+            const ExerciseFrame frame{at.kind, at.step};
+            for (int k = 0; k < 3; ++k) drawnInFull(frame);
+            draw(frame); // kept
+            const Drawn shown = draw(frame);
+            if (shown.full) fail(30, name);
+            const Drawn full = drawnInFull(frame);
+            if (shown.pixels != full.pixels) fail(31, name);
+            if (!(shown.state == full.state)) fail(32, name);
+        }
+    };
+    for (const int32_t k : {1, 2, 3, 4, 5, 6}) runFrames(cases[k], cases[k].name);
+    hintLine = "Click to return to the lessons choice menu";
+    runFrames(cases[5], "sing, with a hint");
+    runFrames(cases[3], "delay, with a hint");
+    hintLine.clear();
+    const double delay = r.exerciseDelayMs;
+    r.exerciseDelayMs = 9000;
+    runFrames(Case{"long delay, prepare", ExerciseFrameKind::answer, answerDelay, answerDelay, 230, 60, -1, false, false},
+              "long delay, prepare");
+    r.exerciseDelayMs = delay;
 
     // A change of what a kept base shows draws it anew, the same as from
     // nothing; the frame after it copies again.
@@ -176,6 +223,7 @@ void fail(int code, const char *what)
         const char *name;
         int32_t caseIndex;
         std::function<void()> apply;
+        std::function<void()> before = nullptr; // set before the frame is kept
     };
     const Change changes[] = {
         {"exercises left", 5, [] { r.exercisesLeft = 4; }},
@@ -188,10 +236,15 @@ void fail(int code, const char *what)
         {"test trace", 8, [] { r.testMeterValues[20] += 30; }},
         {"verdict", 10, [] { r.notePassed = false; }},
         {"sung pitch", 10, [] { r.sungFrequency = 290.0; }},
+        {"hint", 10, [] { hintLine = "Click to return to the lessons choice menu"; }},
+        {"another hint", 10, [] { hintLine = "Release Button to return to the lessons choice menu"; },
+         [] { hintLine = "Click to return to the lessons choice menu"; }},
+        {"hover", 8, [] { exerciseScreen.quitControl.state = 1; }},
         {"clear colour", 0, [] { glClearColor(0.8f, 0.9f, 0.9f, 1); }},
     };
     for (const Change &change : changes) {
         setCase(cases[change.caseIndex]);
+        if (change.before) change.before();
         const ExerciseFrame frame{cases[change.caseIndex].kind, cases[change.caseIndex].step};
         draw(frame);
         draw(frame);
@@ -200,13 +253,15 @@ void fail(int code, const char *what)
         change.apply();
         const Drawn after = draw(frame);
         if (!after.full) fail(21, change.name);
-        const std::vector<uint8_t> full = drawnInFull(frame);
+        const std::vector<uint8_t> full = drawnInFull(frame).pixels;
         if (after.pixels != full) fail(22, change.name);
         if (full == before.pixels) fail(23, change.name); // the change shows
         draw(frame);
         if (draw(frame).pixels != full) fail(24, change.name);
         noteVoices[1].highlighted = 0;
         noteVoices[1].percent = 100;
+        hintLine.clear();
+        exerciseScreen.quitControl.state = 0;
     }
     _exit(0);
 }

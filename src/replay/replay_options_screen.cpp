@@ -11,6 +11,7 @@
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
 #include "frame/message_panel.h"
+#include "frame/picture_catalogue.h"
 #include "base/shared.h"
 #include "frame/screen_frame.h"
 #include "base/small_routines.h"
@@ -500,7 +501,9 @@ static void drawLines(const char *const *lines, int count, double x, const int *
     for (int i = 0; i < count; ++i) drawText(replayOptions.font, lines[i], x, ys[i]);
 }
 
-static void drawReplayOptionsFrame()
+// Everything beneath the controls: the cleared window, the logo animation,
+// the title, the panels and their texts.
+static void drawReplayOptionsBase()
 {
     const int32_t font = replayOptions.font;
     clearScreenFrame();
@@ -545,7 +548,56 @@ static void drawReplayOptionsFrame()
                                                "Recording ............"};
     static const int controlY[] = {160, 138, 116};
     drawLines(controlLines, 3, 470, controlY);
+}
 
+template <class T> static void addBytes(std::string &signature, const T &value)
+{
+    signature.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// What decides the base's pixels: the lesson's title and type, the font, the
+// logo animation's picture (a new one every fifth frame) and what the base
+// takes from the GL state without setting it (the clear colour, blending,
+// the line width). Empty, nothing kept, while a pop-up list is open (it
+// hides the texts under it).
+static std::string replayOptionsBaseSignature()
+{
+    if (popupOpen) return {};
+    std::string signature = "replay options";
+    const char *title = currentLesson >= 0 && currentLesson <= 557 ? lessonTitleTable[currentLesson] : "";
+    const char *type = exerciseTypeLine(exerciseType);
+    for (const std::string &text : {std::string(title), std::string(type ? type : "")}) {
+        addBytes(signature, text.size());
+        signature += text;
+    }
+    addBytes(signature, replayOptions.font);
+    addBytes(signature, frameAnimationTextures[frameAnimationIndex(replayOptions.frameCounter / 5)]);
+    GLfloat clear[4], lineWidth = 1;
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    addBytes(signature, clear);
+    addBytes(signature, lineWidth);
+    addBytes(signature, glIsEnabled(GL_BLEND));
+    return signature;
+}
+
+// The drawing state the base leaves, captured when it was kept.
+static DrawState keptBaseState;
+
+static void drawReplayOptionsFrame()
+{
+    // The base is kept as a box of the whole window when drawn and copied
+    // back, without the clear, while its signature stands (four frames of
+    // five); the controls and the message panel are drawn over it from the
+    // state drawing it leaves.
+    const std::string signature = replayOptionsBaseSignature();
+    if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
+        restoreDrawState(keptBaseState);
+    } else {
+        drawReplayOptionsBase();
+        if (!signature.empty() && keepBox(signature, 0, 0, windowWidth, windowHeight))
+            keptBaseState = captureDrawState();
+    }
     drawReplayOptionsControls();
     finishScreenFrame(4, "Choose the options with which you want to replay the exercise");
 }

@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <GL/gl.h>
+
 #include "base/rounding.h"
+#include "base/shared.h"
+#include "frame/controls.h"
+#include "frame/gl_draw.h"
 #include "frame/picture_catalogue.h"
 #include "lessons/exercise_drawing.h"
 #include "lessons/lesson_loader.h"
-#include "lessons/exercise_drawing.h"
 #include "lessons/lesson_options.h"
 #include "lessons/lesson_state.h"
 #include "lessons/timed_notes.h"
@@ -130,10 +134,14 @@ void drawTempoText(ImmediateDraw &d)
     d.text(DrawnText::normal, viewFont(), "Tempo = " + std::to_string(lessonTempo), 10, 610);
 }
 
-void drawGuideAndCursor(ImmediateDraw &d, int32_t timeMs, int32_t noteIdx)
+void drawGuideLine(ImmediateDraw &d)
 {
     d.colour(0.9f, 0.5f, 0.9f, 0.4f);
     d.line(1, 120, 1023, 120, -11);
+}
+
+void drawPlayCursor(ImmediateDraw &d, int32_t timeMs, int32_t noteIdx)
+{
     const int32_t n = noteIdx > 0 ? noteIdx - 1 : 0;
     const double x = xOfTime(timeMs, lessonNotes[n].barTotal);
     d.colour(0.4f, 0, 1, 0.4f);
@@ -221,8 +229,72 @@ int32_t scoreTimeSignaturePicture(int32_t numerator, int32_t denominator)
 
 using namespace scoreview;
 
-static void drawSheet(ImmediateDraw &d, int32_t timeMs, int32_t noteIdx, int32_t chordIdx, bool full)
+// ---- The kept base -----------------------------------------------------------------
+//
+// Every frame of the view starts with what stays put while the view does not
+// slide: the cleared window, the staff, clefs, signatures, tune header, tempo
+// and guide line (and the scroll indicator while it runs). Drawn through the
+// window's own facade, its pixels are kept as a box of the whole window once
+// two frames in a row drew it alike, and copied back while its signature, the
+// bytes of everything that decides them, stays the same; the rest of the frame
+// is drawn over the copy as it is drawn over the base, from the state the
+// base leaves. While a pop-up list is open (it hides texts under it) and when
+// another facade draws (a test's recorder sees every call) nothing is kept.
+
+template <class T> static void addBytes(std::string &signature, const T &value)
 {
+    signature.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+static void addText(std::string &signature, const std::string &text)
+{
+    addBytes(signature, text.size());
+    signature += text;
+}
+
+// What decides the base's pixels; empty when it is not kept.
+static std::string baseSignature(const ImmediateDraw &d)
+{
+    if (popupOpen || &d != &glImmediateDraw()) return {};
+    std::string signature = "score view base";
+    // What the base takes from the GL state without setting it.
+    GLfloat clear[4], lineWidth = 1;
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    addBytes(signature, clear);
+    addBytes(signature, lineWidth);
+    addBytes(signature, glIsEnabled(GL_BLEND));
+    addBytes(signature, scrollActive);
+    if (scrollActive) {
+        addBytes(signature, scrollOffsetMs);
+        addBytes(signature, scoreViewPxPerMs);
+    }
+    for (const int32_t v : {scoreNotesStartX, timeSignatureX, tuneKeyIndex, meterNumerator, meterDenominator,
+                            lessonTempo, viewFont()})
+        addBytes(signature, v);
+    const KeySignaturePicture key = scoreKeySignature(tuneKeyIndex);
+    for (const uint32_t texture : {texture7(0), texture7(1), key.picture < 0 ? 0u : texture7(key.picture),
+                                   texture7(scoreTimeSignaturePicture(meterNumerator, meterDenominator))})
+        addBytes(signature, texture);
+    addText(signature, tuneTitle);
+    addText(signature, tuneComposer);
+    addText(signature, tuneSource);
+    return signature;
+}
+
+// The drawing state the base leaves, captured when it was kept, and the last
+// frame's base signature.
+static ::DrawState keptBaseState;
+static std::string lastBaseSignature;
+
+static void drawSheetBase(ImmediateDraw &d)
+{
+    const std::string signature = baseSignature(d);
+    // The copy covers the whole window: it needs no clear.
+    if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
+        restoreDrawState(keptBaseState);
+        return;
+    }
     d.beginFrame();
     drawScrollIndicator(d);
     drawScoreStaffLines(d);
@@ -231,7 +303,16 @@ static void drawSheet(ImmediateDraw &d, int32_t timeMs, int32_t noteIdx, int32_t
     drawScoreTimeSignature(d);
     drawTuneHeader(d);
     drawTempoText(d);
-    drawGuideAndCursor(d, timeMs, noteIdx);
+    drawGuideLine(d);
+    const bool repeated = !signature.empty() && signature == lastBaseSignature;
+    lastBaseSignature = signature;
+    if (repeated && keepBox(signature, 0, 0, windowWidth, windowHeight)) keptBaseState = captureDrawState();
+}
+
+static void drawSheet(ImmediateDraw &d, int32_t timeMs, int32_t noteIdx, int32_t chordIdx, bool full)
+{
+    drawSheetBase(d);
+    drawPlayCursor(d, timeMs, noteIdx);
     if (full) drawBatonCurve(d);
     drawCountingHints(d, noteIdx);
     if (!blindExercise) {

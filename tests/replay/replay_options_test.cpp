@@ -2,13 +2,21 @@
 // lesson's defaults, the two fields' checks, pop-ups and toggles, the road in
 // from the score overview and back from the replay, and the export with a
 // scripted save dialog.
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "common/rgba_texture.h"
+#include "common/window_pixels.h"
+#include "frame/gl_draw.h"
 #include "frame/message_panel.h"
+#include "frame/picture_catalogue.h"
+#include "frame/text.h"
 #include "replay/replay_fakes.h"
 
 #include "frame/screens.h"
@@ -360,4 +368,110 @@ TEST_F(ReplayOptionsTest, RepeatLessonGoesToTheLessonLoader)
     EXPECT_EQ(currentScreen, lessonLoaderScreenId);
     EXPECT_EQ(replayOptions.phase, 0);
     EXPECT_EQ(currentLesson, 5);
+}
+
+// ---- kept base in a window -----------------------------------------------------
+
+namespace {
+
+// Frames drawn through the display in a real window (the rig's X server),
+// read back from the back buffer. The texts each frame draws are counted: a
+// frame copied from the kept base draws only the controls' and the message
+// panel's.
+int optionsTextsDrawn = 0;
+void countOptionsText(int32_t, std::string_view, double, double) { ++optionsTextsDrawn; }
+
+struct OptionsFrame {
+    std::vector<uint8_t> pixels;
+    int texts = 0;
+};
+
+OptionsFrame optionsFrame()
+{
+    optionsTextsDrawn = 0;
+    options.frame();
+    return {readWindowPixels(), optionsTextsDrawn};
+}
+
+// The frame drawn from nothing kept.
+OptionsFrame optionsFrameDrawnAnew()
+{
+    forgetKeptBox();
+    return optionsFrame();
+}
+
+// Runs in a child process (GLUT starts once per process); exits with the
+// number of the first check that failed.
+[[noreturn]] void drawKeptOptionsFrames()
+{
+    openTestWindow("replay_options_test");
+    glClearColor(0.9f, 0.9f, 0.9f, 1);
+    // The logo animation's pictures: one of mixed colour and alpha per frame.
+    for (int k = 0; k < frameAnimationCount; ++k) {
+        std::vector<uint8_t> rgba(64 * 32 * 4);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint8_t *p = &rgba[(y * 64 + x) * 4];
+                p[0] = static_cast<uint8_t>(x * 4 + 7 * k);
+                p[1] = static_cast<uint8_t>(y * 8);
+                p[2] = static_cast<uint8_t>((x ^ y) + k);
+                p[3] = static_cast<uint8_t>((x * 7 + y * 5 + k) & 255);
+            }
+        frameAnimationTextures[k] = textureFromRgba(rgba, 64, 32, GL_CLAMP_TO_EDGE, false);
+    }
+    replayOptions.firstShow = 0;
+    currentScreen = replayOptionsScreenId;
+    options.frame(); // the entry
+    setTextObserver(countOptionsText);
+    // Frame 1 of the animation's picture 0 (frames 0..4 show it).
+    const OptionsFrame drawn = optionsFrame();
+    const OptionsFrame copied = optionsFrame();
+    if (copied.pixels != drawn.pixels) _exit(10);
+    if (copied.texts >= drawn.texts || copied.texts == 0) _exit(11); // copied, the controls drawn
+    if (optionsFrameDrawnAnew().pixels != drawn.pixels) _exit(12);
+    // The animation's next picture is drawn anew, then copied.
+    while (replayOptions.frameCounter % 5 != 4) optionsFrame();
+    const OptionsFrame before = optionsFrame();
+    const OptionsFrame next = optionsFrame(); // the next picture
+    if (next.pixels == before.pixels || next.texts != drawn.texts) _exit(13);
+    const OptionsFrame nextCopied = optionsFrame();
+    if (nextCopied.texts != copied.texts) _exit(14);
+    const int32_t counter = replayOptions.frameCounter;
+    replayOptions.frameCounter -= 1;
+    if (optionsFrameDrawnAnew().pixels != nextCopied.pixels) _exit(15);
+    replayOptions.frameCounter = counter;
+    // The controls follow the pointer over the copied base.
+    options.screen.passiveMotion(ScreenDriver::gx(ro(roExport)), ScreenDriver::gy(ro(roExport)));
+    const OptionsFrame hover = optionsFrame();
+    if (hover.pixels == nextCopied.pixels || hover.texts >= drawn.texts) _exit(16); // the hint in the panel, the base copied
+    options.screen.passiveMotion(0, 0);
+    optionsFrame();
+    // A copy leaves the state drawing the base leaves, whatever came before
+    // (here a wide line): the controls' outlines are drawn as before.
+    glLineWidth(5);
+    const OptionsFrame wide = optionsFrame();
+    replayOptions.frameCounter -= 1;
+    if (optionsFrameDrawnAnew().pixels != wide.pixels) _exit(17);
+    // Another lesson's title is drawn anew.
+    const OptionsFrame lessonFive = optionsFrame();
+    currentLesson = 6;
+    const OptionsFrame lessonSix = optionsFrame();
+    if (lessonSix.pixels == lessonFive.pixels || lessonSix.texts != drawn.texts) _exit(18);
+    // An open pop-up list hides the texts it covers: drawn in full every
+    // frame, never copied.
+    options.click(ro(roCountOff));
+    options.frame(); // the action opens the list
+    if (!popupOpen) _exit(19);
+    const OptionsFrame open = optionsFrame();
+    const OptionsFrame openAgain = optionsFrame();
+    if (openAgain.texts != open.texts || open.texts <= copied.texts) _exit(20);
+    _exit(0);
+}
+
+} // namespace
+
+TEST_F(ReplayOptionsTest, FramesCopiedFromTheKeptBaseAreTheDrawnFramesUntilWhatDecidesThemChanges)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    EXPECT_EXIT(drawKeptOptionsFrames(), ::testing::ExitedWithCode(0), "");
 }

@@ -1,9 +1,16 @@
 // tarnova-screenwatch: developer tool that runs the program unchanged and
 // prints every change of screen on standard output as "screen N", so a
 // measured run in the rig (tools/memory-per-screen) knows which screen it
-// is measuring.
+// is measuring. With TARNOVA_SUNG_TUNE set, a lesson sung as a melody leaves
+// that recording to the replay (tools/common/sung_tune.h).
 //
 //   tarnova-screenwatch      (same environment and data folder as tarnova)
 #include "../common/demo_handover.h"
+#include "../common/sung_tune.h"
+#include "frame/timer.h"
 
-int main(int argc, char **argv) { return runWithLoadingHandOver(argc, argv, -1, nullptr); }
+int main(int argc, char **argv)
+{
+    if (sungTuneFile() != nullptr) frameWatcher = [](int32_t screen, double, double, double) { handSungTuneAfterExercise(screen); };
+    return runWithLoadingHandOver(argc, argv, -1, nullptr);
+}

@@ -1,0 +1,204 @@
+// The score view keeps the base of its frames (the cleared window, staff,
+// clefs, signatures, tune header, tempo and guide line) and copies it back:
+// over a whole replay of the frame table's melody, with its count-off, the
+// view sliding, a pause, the analyse cursor dragged and let go, the Quit
+// button under the mouse and an alert in the message panel, every frame the
+// replay screen draws must read back exactly as the same frame drawn with
+// nothing kept, and leave the same drawing state; most frames must copy the
+// base, and a frame whose base changed (the sliding view's indicator) draws it.
+#include "common/generated_data.h"
+#include "common/temp_folder.h"
+#include "common/window_pixels.h"
+#include "replay_melody.h"
+
+#include "app/screen_table.h"
+#include "base/screen_id.h"
+#include "frame/dispatch.h"
+#include "frame/gl_draw.h"
+#include "frame/message_panel.h"
+#include "frame/picture_catalogue.h"
+#include "frame/text.h"
+#include "lessons/lesson_options.h"
+#include "frame/timer.h"
+#include "replay/replay_options_screen.h"
+#include "replay/replay_run.h"
+#include "replay/replay_screen.h"
+#include "replay/replay_sounds.h"
+#include "replay/replay_view.h"
+#include "store/recording_file.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+int32_t tuneSamples = 0;
+void (*screenDraw)(const ReplayFrame &) = nullptr;
+ReplayFrame lastFrame{};
+int32_t compared = 0, copied = 0, slidingDrawn = 0;
+
+int32_t basesDrawn = 0; // the tempo text is drawn only with the base
+void watchText(int32_t, std::string_view text, double, double)
+{
+    if (text.starts_with("Tempo = ")) ++basesDrawn;
+}
+
+void dump(const std::vector<uint8_t> &kept, const std::vector<uint8_t> &whole)
+{
+    const char *dump = std::getenv("TARNOVA_KEPT_BASE_DUMP"); // where to write both frames (PPM)
+    if (!dump) return;
+    for (int k = 0; k < 2; ++k) {
+        const std::vector<uint8_t> &img = k ? whole : kept;
+        FILE *f = std::fopen((std::string(dump) + (k ? "-whole.ppm" : "-kept.ppm")).c_str(), "wb");
+        std::fprintf(f, "P6\n%d %d\n255\n", windowWidth, windowHeight);
+        for (int y = windowHeight - 1; y >= 0; --y)
+            for (int x = 0; x < windowWidth; ++x) std::fwrite(&img[4 * (size_t(y) * windowWidth + x)], 1, 3, f);
+        std::fclose(f);
+    }
+}
+
+// Each frame the screen draws, then the same frame drawn with nothing kept,
+// before the replay goes on: both must read back alike.
+bool comparing = false; // the first replay only warms the renderer up
+
+void drawAndCompare(const ReplayFrame &f)
+{
+    lastFrame = f;
+    if (!comparing) {
+        screenDraw(f);
+        return;
+    }
+    const int32_t before = basesDrawn;
+    screenDraw(f);
+    // A re-analysis shows its progress at most every 40 ms of the clock: a
+    // frame it left out, and one it would leave out drawn again, is not compared.
+    if (f.kind == ReplayFrameKind::cursorRun) return;
+    const bool copy = basesDrawn == before;
+    copied += copy;
+    slidingDrawn += !copy && scrollActive;
+    const std::vector<uint8_t> kept = readWindowPixels();
+    const DrawState keptState = captureDrawState();
+    forgetKeptBox();
+    screenDraw(f);
+    const std::vector<uint8_t> whole = readWindowPixels();
+    const DrawState wholeState = captureDrawState();
+    ++compared;
+    if (kept != whole) {
+        size_t i = 0;
+        while (kept[i] == whole[i]) ++i;
+        const size_t p = i / 4;
+        std::fprintf(stderr, "frame %d (kind %d, block %d, base %s): pixel (%zu, %zu) %d %d %d %d, drawn whole %d %d %d %d\n",
+                     compared, static_cast<int>(f.kind), recordingBlockIndex, copy ? "copied" : "drawn",
+                     p % windowWidth, p / windowWidth, kept[4 * p], kept[4 * p + 1], kept[4 * p + 2], kept[4 * p + 3],
+                     whole[4 * p], whole[4 * p + 1], whole[4 * p + 2], whole[4 * p + 3]);
+        dump(kept, whole);
+        _exit(10);
+    }
+    if (!(keptState == wholeState)) {
+        std::fprintf(stderr, "frame %d: the drawing state differs\n", compared);
+        _exit(11);
+    }
+}
+
+// The replay screen's own hooks, with the recording, the capture and the
+// sounds as stand-ins and the clock at one block a frame.
+void setUpReplay()
+{
+    setUpReplayOptions();
+    countOffMode = 1; // a bar counted off before the playback
+    replayScreenHandlers.create();
+    ReplayHooks h = replayHooks();
+    screenDraw = h.draw;
+    h.draw = drawAndCompare;
+    h.elapsedMs = [] { return static_cast<int32_t>(frameTime); };
+    h.timerDelay = [] { return 46; };
+    h.startCapture = h.stopCapture = h.drainBlock = h.pauseRecording = h.detachMusic = [] {};
+    h.loadRecording = [](std::string &) {
+        recordedSampleCount = tuneSamples;
+        replayBlockCount = analysisBlocksIn(tuneSamples);
+        return true;
+    };
+    h.attachRecording = h.playRecording = [](int32_t) {};
+    setReplayHooks(h);
+    setReplaySoundHooks({.play = [](int32_t, int32_t, SoundGain) {}, .stop = [](int32_t) {}});
+    shortenedTick = 0;
+    eventSyncMode = 0;
+    currentScreen = replayScreenId;
+}
+
+// Window pixels, y from the top, as GLUT's input has them.
+void click(int x, int y)
+{
+    mouseCurrentScreen(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+    mouseCurrentScreen(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+}
+
+[[noreturn]] void replayWithEveryFrameCompared(const std::string &data, const std::string &folder)
+{
+    openTestWindow("score_view_kept_base");
+    glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+    setScreenLookup(screenHandlersFor);
+    imagesDir = data + "images.prod/";
+    for (int32_t s = 304; s <= 319; ++s) loadImages9Step(s);
+    for (int32_t s = 4; s <= 85; ++s) loadImages6PartA(s);
+    for (int32_t s = 87; s <= 185; ++s) loadImages6PartB(s);
+    for (int32_t s = 187; s <= 302; ++s) loadImages7Step(s);
+    setTextObserver(watchText);
+    replay_melody::loadLessonFrom(folder);
+    tuneSamples = replay_melody::singIntoRecording();
+
+    // The renderer draws a few things otherwise the first time it meets
+    // them (the first draw with a new state rounds colours at one half
+    // another way): the same replay runs twice, the second compared.
+    int32_t tick = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        comparing = pass == 1;
+        setUpReplay();
+        int32_t playing = 0, frozenTicks = 0;
+        frameTime = 1000;
+        lastFrame = ReplayFrame{};
+        while (currentScreen == replayScreenId && tick < 4000) {
+            ++tick;
+            frameTime += 46;
+            audioClockMs = static_cast<int32_t>(std::lround(1000.0 * static_cast<double>(samplesConsumed) / 44100.0));
+            if (replayRun.running && lastFrame.kind == ReplayFrameKind::playing) ++playing;
+            // The input a user gives while it plays.
+            if (playing == 60) passiveMotionCurrentScreen(671, 765 - 50); // over Quit
+            if (playing == 90) passiveMotionCurrentScreen(300, 300);
+            if (playing == 120) showAlert("", "An alert over the status line", "");
+            if (playing == 130) clearScreenMessages();
+            if (playing == 170 && replayRun.progress == replayPlaying) click(671, 765 - 25); // Pause
+            if (replayRun.progress == replayFreeze) {
+                // The analyse cursor taken, dragged and let go; then Resume.
+                ++frozenTicks;
+                if (frozenTicks == 4) mouseCurrentScreen(GLUT_LEFT_BUTTON, GLUT_DOWN, 600, 765 - 80);
+                if (frozenTicks == 6) motionCurrentScreen(650, 765 - 80);
+                if (frozenTicks == 8) motionCurrentScreen(560, 765 - 80);
+                if (frozenTicks == 10) mouseCurrentScreen(GLUT_LEFT_BUTTON, GLUT_UP, 560, 765 - 80);
+                if (frozenTicks == 16) click(671, 765 - 25);
+            }
+            displayCurrentScreen();
+        }
+        if (currentScreen != replayOptionsScreenId) _exit(12); // the replay ran to its end
+    }
+    std::fprintf(stderr, "%d frames compared, %d with the base copied, %d sliding with it drawn, %d ticks\n",
+                 compared, copied, slidingDrawn, tick);
+    if (compared < 400) _exit(13);
+    if (copied < compared * 3 / 4) _exit(14);
+    if (slidingDrawn < 40) _exit(15); // the sliding view's indicator changes the base
+    _exit(0);
+}
+
+} // namespace
+
+TEST(ScoreViewKeptBase, EveryReplayFrameReadsBackAsDrawnWithNothingKept)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    const std::string data = generatedData();
+    const std::string folder = testTempFolder("score-view-kept-base");
+    EXPECT_EXIT(replayWithEveryFrameCompared(data, folder), ::testing::ExitedWithCode(0), "");
+}

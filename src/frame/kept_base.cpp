@@ -18,6 +18,16 @@ void addSignatureText(std::string &signature, std::string_view text)
     signature += text;
 }
 
+void addUnsetDrawState(std::string &signature)
+{
+    GLfloat clear[4], lineWidth = 1;
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+    addSignatureBytes(signature, clear);
+    addSignatureBytes(signature, lineWidth);
+    addSignatureBytes(signature, glIsEnabled(GL_BLEND));
+}
+
 std::string controlsSignature(ControlRecord *const *controls, int32_t count)
 {
     std::string signature;

@@ -37,6 +37,9 @@ template <class T> void addSignatureBytes(std::string &signature, const T &value
 }
 // Appends a text with its length (so that two texts never read as one).
 void addSignatureText(std::string &signature, std::string_view text);
+// Appends what a drawing takes from the GL state without setting it: the
+// clear colour, the line width and whether blending is on.
+void addUnsetDrawState(std::string &signature);
 
 // What decides the pixels drawControl draws for these controls, in this
 // order (kind, place, state, value, focus, caption, pictures, the captions'

@@ -28,6 +28,7 @@
 #include "lessons/lesson_options.h"
 #include "lessons/options_screen.h"
 #include "store/recording_file.h"
+#include "frame/kept_base.h"
 #include "replay/replay_state.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_layer.h"
@@ -550,11 +551,6 @@ static void drawReplayOptionsBase()
     drawLines(controlLines, 3, 470, controlY);
 }
 
-template <class T> static void addBytes(std::string &signature, const T &value)
-{
-    signature.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
-
 // What decides the base's pixels: the lesson's title and type, the font, the
 // logo animation's picture (a new one every fifth frame) and what the base
 // takes from the GL state without setting it (the clear colour, blending,
@@ -566,18 +562,11 @@ static std::string replayOptionsBaseSignature()
     std::string signature = "replay options";
     const char *title = currentLesson >= 0 && currentLesson <= 557 ? lessonTitleTable[currentLesson] : "";
     const char *type = exerciseTypeLine(exerciseType);
-    for (const std::string &text : {std::string(title), std::string(type ? type : "")}) {
-        addBytes(signature, text.size());
-        signature += text;
-    }
-    addBytes(signature, replayOptions.font);
-    addBytes(signature, frameAnimationTextures[frameAnimationIndex(replayOptions.frameCounter / 5)]);
-    GLfloat clear[4], lineWidth = 1;
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
-    addBytes(signature, clear);
-    addBytes(signature, lineWidth);
-    addBytes(signature, glIsEnabled(GL_BLEND));
+    addSignatureText(signature, title);
+    addSignatureText(signature, type ? type : "");
+    addSignatureBytes(signature, replayOptions.font);
+    addSignatureBytes(signature, frameAnimationTextures[frameAnimationIndex(replayOptions.frameCounter / 5)]);
+    addUnsetDrawState(signature);
     return signature;
 }
 

@@ -21,6 +21,7 @@
 #include "lessons/lesson_state.h"
 #include "lessons/timed_notes.h"
 #include "music/tune_state.h"
+#include "frame/kept_base.h"
 #include "replay/replay_state.h"
 #include "replay/replay_view.h"
 
@@ -241,44 +242,27 @@ using namespace scoreview;
 // base leaves. While a pop-up list is open (it hides texts under it) and when
 // another facade draws (a test's recorder sees every call) nothing is kept.
 
-template <class T> static void addBytes(std::string &signature, const T &value)
-{
-    signature.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
-
-static void addText(std::string &signature, const std::string &text)
-{
-    addBytes(signature, text.size());
-    signature += text;
-}
-
 // What decides the base's pixels; empty when it is not kept.
 static std::string baseSignature(const ImmediateDraw &d)
 {
     if (popupOpen || &d != &glImmediateDraw()) return {};
     std::string signature = "score view base";
-    // What the base takes from the GL state without setting it.
-    GLfloat clear[4], lineWidth = 1;
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    glGetFloatv(GL_LINE_WIDTH, &lineWidth);
-    addBytes(signature, clear);
-    addBytes(signature, lineWidth);
-    addBytes(signature, glIsEnabled(GL_BLEND));
-    addBytes(signature, scrollActive);
+    addUnsetDrawState(signature);
+    addSignatureBytes(signature, scrollActive);
     if (scrollActive) {
-        addBytes(signature, scrollOffsetMs);
-        addBytes(signature, scoreViewPxPerMs);
+        addSignatureBytes(signature, scrollOffsetMs);
+        addSignatureBytes(signature, scoreViewPxPerMs);
     }
     for (const int32_t v : {scoreNotesStartX, timeSignatureX, tuneKeyIndex, meterNumerator, meterDenominator,
                             lessonTempo, viewFont()})
-        addBytes(signature, v);
+        addSignatureBytes(signature, v);
     const KeySignaturePicture key = scoreKeySignature(tuneKeyIndex);
     for (const uint32_t texture : {texture7(0), texture7(1), key.picture < 0 ? 0u : texture7(key.picture),
                                    texture7(scoreTimeSignaturePicture(meterNumerator, meterDenominator))})
-        addBytes(signature, texture);
-    addText(signature, tuneTitle);
-    addText(signature, tuneComposer);
-    addText(signature, tuneSource);
+        addSignatureBytes(signature, texture);
+    addSignatureText(signature, tuneTitle);
+    addSignatureText(signature, tuneComposer);
+    addSignatureText(signature, tuneSource);
     return signature;
 }
 

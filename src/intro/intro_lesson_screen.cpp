@@ -361,6 +361,8 @@ void releaseIntroLessonResources()
     freeImages49Textures();
     freeImages51Textures();
     freeImages44Textures();
+    finishPictureReading();
+    releasePictureStorage();
     deleteImages0Textures();
     hooks.releaseSources();
     if (introLesson.clipBuffersMade) {
@@ -514,6 +516,8 @@ static void runLoadingStep(int32_t step)
         openImages0();
     } else if (step == 4) {
         loadImages0Picture(1);
+    } else if (step >= 5 && step <= 7) {
+        preparePictureStorage(); // the storage of the first large pictures read
     } else if (step >= 17 && step <= 63) {
         loadImages0Picture(step - 15);
     } else if (step == 64) {
@@ -753,26 +757,30 @@ static IntroPictureMasks loadedIntroPictures()
 
 // Holds the diagrams and slides the topic draws at this step or within the
 // lead: frees the others, reads the ones this frame draws, and reads ahead
-// at most one more per frame, so a page never waits for a whole pack.
+// one more at a time on the background thread (a frame makes the texture of
+// a picture whose reading has ended), so a page never waits for a whole
+// pack, nor a frame for a picture's reading.
 static void holdTopicPictures(int32_t topic, int32_t step)
 {
     const IntroPictureMasks wanted = introPicturesWanted(topic, step, introPictureLead);
     const IntroPictureMasks loaded = loadedIntroPictures();
     const IntroPictureMasks unwanted = {loaded.images51 & ~wanted.images51, loaded.images50 & ~wanted.images50};
-    freeImages51Pictures(unwanted.images51);
-    freeImages50Pictures(unwanted.images50);
+    // Pictures being read that are no longer wanted are dropped too.
+    freeImages51Pictures(~wanted.images51);
+    freeImages50Pictures(~wanted.images50);
     // The walk-in pictures serve only the welcome's first steps; topic 1's
     // entry reads them again when the lesson goes back to it.
     const bool walkInDone = images1Loaded && (topic != 1 || step > welcomeWalkInLastStep);
     if (walkInDone) freeImages1Textures();
     // The heap would keep the freed texture memory for later allocations.
     if (unwanted.images51 != 0 || unwanted.images50 != 0 || walkInDone) returnFreeMemoryToSystem();
+    advancePictureReading();
     const IntroPictureMasks now = introPicturesWanted(topic, step, 0);
     loadImages51Pictures(now.images51);
     loadImages50Pictures(now.images50);
-    const IntroPictureMasks ahead = nextIntroPictureToRead(topic, wanted, loadedIntroPictures());
-    loadImages51Pictures(ahead.images51);
-    loadImages50Pictures(ahead.images50);
+    const IntroPictureMasks next = nextIntroPictureToRead(topic, wanted, loadedIntroPictures());
+    readImages51PictureAhead(next.images51);
+    readImages50PictureAhead(next.images50);
 }
 
 static void pageTimeline(ImmediateDraw &draw)

@@ -2,15 +2,18 @@
 
 #include "base/rounding.h"
 #include "base/stops.h"
+#include "platform/background_work.h"
 #include "platform/paths.h"
 #include "sound/recording.h"
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 uint8_t *sampleBuffer = nullptr;
@@ -265,6 +268,43 @@ int64_t synthesiseTone(int16_t *destination, int64_t capacity, int32_t ms, doubl
     return count;
 }
 
+// The last tone made, or being made on the background thread, kept for the
+// next play of the same tone: one made in extended precision sample by
+// sample takes a frame's time or more.
+struct KeptTone {
+    int32_t ms = -1;
+    double hz = 0;
+    std::shared_ptr<std::vector<int16_t>> samples;
+    std::shared_ptr<BackgroundJob> job; // nullptr: made on this thread
+};
+static KeptTone keptTone;
+
+static void makeTone(std::vector<int16_t> &samples, int32_t ms, double hz)
+{
+    samples.resize(static_cast<size_t>(std::min<int64_t>(toneSampleCount(ms, hz), sampleBufferBytes / 2)));
+    synthesiseTone(samples.data(), static_cast<int64_t>(samples.size()), ms, hz);
+}
+
+static bool toneKept(int32_t ms, double hz) { return keptTone.samples != nullptr && keptTone.ms == ms && keptTone.hz == hz; }
+
+void prepareTone(int32_t ms, double hz)
+{
+    if (toneKept(ms, hz)) return;
+    auto samples = std::make_shared<std::vector<int16_t>>();
+    keptTone = {ms, hz, samples, runInBackground([samples, ms, hz] { makeTone(*samples, ms, hz); })};
+}
+
+const std::vector<int16_t> &toneSamples(int32_t ms, double hz)
+{
+    if (!toneKept(ms, hz)) {
+        keptTone = {ms, hz, std::make_shared<std::vector<int16_t>>(), nullptr};
+        makeTone(*keptTone.samples, ms, hz);
+    } else if (keptTone.job != nullptr) {
+        waitForBackgroundJob(*keptTone.job);
+    }
+    return *keptTone.samples;
+}
+
 bool synthSineTone(ALuint &source, int32_t ms, ALuint &buffer, double hz)
 {
     initSoundLayer();
@@ -274,9 +314,8 @@ bool synthSineTone(ALuint &source, int32_t ms, ALuint &buffer, double hz)
     alSourcei(source, AL_BUFFER, 0);
     checkAl(4032, "synthSineTone");
     releaseBuffer(buffer, 4032, "synthSineTone");
-    int16_t *samples = reinterpret_cast<int16_t *>(sampleBuffer);
-    const int64_t count = synthesiseTone(samples, sampleBufferBytes / 2, ms, hz);
-    alBufferData(buffer, AL_FORMAT_MONO16, samples, static_cast<ALsizei>(count * 2), 44100);
+    const std::vector<int16_t> &samples = toneSamples(ms, hz);
+    alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * 2), 44100);
     checkAl(4033, "synthSineTone");
     return true;
 }

@@ -215,7 +215,10 @@ int32_t packReadPicture(int32_t width, int32_t height, const uint8_t **pixels)
     return readPicture(mainReader, width, height, pixels, true);
 }
 
-int32_t packSkipPicture(int32_t width, int32_t height) { return readPicture(mainReader, width, height, nullptr, false); }
+int32_t packSkipPicture(int32_t width, int32_t height)
+{
+    return readPicture(mainReader, width, height, nullptr, false);
+}
 
 // ---- GL uploader --------------------------------------------------------
 
@@ -448,7 +451,8 @@ static void dropSpareAreas()
 // On the background thread: the pack read by a reader of its own, as
 // openTexturePack, skipNextTexture, loadNextTexture and closeTexturePack
 // read it.
-static void readAhead(ReadAheadResult &out, const std::string &file, const std::vector<std::pair<int32_t, int32_t>> &sizes)
+static void readAhead(ReadAheadResult &out, const std::string &file,
+                      const std::vector<std::pair<int32_t, int32_t>> &sizes)
 {
     auto reader = std::make_unique<PackReader>();
     PackReader &r = *reader;

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,15 @@ void decodeOggToMemory(const std::string &fileName, int32_t &size, int32_t &rate
 // Decodes the file into sampleBuffer and fills buffer with it. Always returns
 // true; every failure is a numbered stop.
 bool loadOggIntoBuffer(const std::string &fileName, ALuint &buffer);
+
+// The same in two halves: the file decoded on the background thread while
+// frames go on, and a buffer filled with its samples later (waiting for the
+// decoding, if need be), with loadOggIntoBuffer's samples, stops and debug
+// lines. Each reading is taken once.
+struct OggReadAhead;
+std::shared_ptr<OggReadAhead> startOggReadAhead(const std::string &fileName);
+bool oggReadAheadDone(const OggReadAhead &ahead);
+void takeOggReadAhead(OggReadAhead &ahead, ALuint &buffer);
 
 // ---------------------------------------------------------------------------
 // Sine tones

@@ -98,6 +98,26 @@ static std::unique_ptr<PictureReading> fakeReadAhead(const std::string &path, co
     return std::make_unique<FakeReading>(world->readAheadFrames, sizes.back().width, sizes.back().height);
 }
 
+struct FakeClipReading final : ClipReading {
+    int32_t endsAt;
+    bool taken = false;
+    explicit FakeClipReading(int32_t frames) : endsAt(world->clock + 46 * frames) {}
+    bool done() const override { return world->clock >= endsAt; }
+    void take() override
+    {
+        if (taken) ADD_FAILURE() << "a clip reading taken twice";
+        taken = true;
+        ++world->clipReadingsTaken;
+        ++world->clipsLoaded;
+    }
+};
+
+static std::unique_ptr<ClipReading> fakeReadClipAhead(int32_t)
+{
+    ++world->clipReadingsStarted;
+    return std::make_unique<FakeClipReading>(world->readAheadFrames);
+}
+
 static IntroLessonHooks installedFakes{};
 const IntroLessonHooks &introFakeHooks() { return installedFakes; }
 
@@ -111,6 +131,7 @@ void installIntroFakes(IntroWorld &w)
     h.stopLoadingMusic = fakeStopMusic;
     h.makeClipBuffers = fakeMakeBuffers;
     h.loadClip = fakeLoadClip;
+    h.readClipAhead = w.readAheadFrames >= 0 ? fakeReadClipAhead : nullptr;
     h.freeClip = fakeFreeClip;
     h.playClip = fakePlayClip;
     h.playBankSound = fakeBank;

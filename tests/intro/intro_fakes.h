@@ -38,6 +38,8 @@ struct IntroWorld {
     // started; -1: the sets read them at once (no readAhead hook).
     int32_t readAheadFrames = -1;
     int32_t readingsStarted = 0, readingsTaken = 0;
+    // Clips read ahead likewise (and counted as clips loaded when taken).
+    int32_t clipReadingsStarted = 0, clipReadingsTaken = 0;
 };
 extern IntroWorld *world;
 

@@ -426,7 +426,11 @@ TEST(IntroPictures, EveryDrawnPictureIsLoadedAndFewLargeOnesAreHeld)
         EXPECT_GE(mostLarge, 2);
         EXPECT_EQ(w.openPacks, 0);
         EXPECT_EQ(w.readingsTaken, w.readingsStarted);
-        if (run.readAheadFrames >= 0) EXPECT_GT(w.readingsStarted, pageAfter == 0 ? 30 : 4);
+        if (run.readAheadFrames >= 0) {
+            EXPECT_GT(w.readingsStarted, pageAfter == 0 ? 30 : 4);
+            EXPECT_GT(w.clipReadingsStarted, pageAfter == 0 ? 150 : 8);
+        }
+        EXPECT_EQ(w.clipReadingsTaken, w.clipReadingsStarted);
         EXPECT_EQ(w.liveTextures, 0) << "textures left when the lesson ended";
         for (const std::string &m : missing) ADD_FAILURE() << "drawn but not loaded, " << m;
         removeIntroFakes();

@@ -82,12 +82,6 @@ void drawTexturedQuad(unsigned int texture, const double *xy, double z)
 
 namespace {
 
-// The inked box of an uploaded picture, in texels (rows top first).
-struct PictureInk {
-    int32_t width = 0, height = 0;
-    int32_t left = 0, right = 0, top = 0, bottom = 0; // columns left..right-1, rows top..bottom-1
-};
-
 std::unordered_map<unsigned int, PictureInk> pictureInks;
 
 // Window coordinates of an object point (model view, projection, viewport).
@@ -139,12 +133,8 @@ bool inkScissor(const PictureInk &ink, double left, double bottom, double right,
 
 } // namespace
 
-void notePictureInk(unsigned int texture, int32_t width, int32_t height, const uint8_t *rgba, bool repeats)
+PictureInk pictureInkOf(int32_t width, int32_t height, const uint8_t *rgba)
 {
-    if (repeats || width <= 0 || height <= 0 || rgba == nullptr) {
-        pictureInks.erase(texture);
-        return;
-    }
     PictureInk ink{width, height, width, 0, height, 0};
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
@@ -155,7 +145,18 @@ void notePictureInk(unsigned int texture, int32_t width, int32_t height, const u
                 ink.bottom = std::max(ink.bottom, y + 1);
             }
     if (ink.right <= ink.left) ink.left = ink.right = ink.top = ink.bottom = 0; // nothing can show
-    pictureInks[texture] = ink;
+    return ink;
+}
+
+void notePictureInk(unsigned int texture, const PictureInk &ink) { pictureInks[texture] = ink; }
+
+void notePictureInk(unsigned int texture, int32_t width, int32_t height, const uint8_t *rgba, bool repeats)
+{
+    if (repeats || width <= 0 || height <= 0 || rgba == nullptr) {
+        pictureInks.erase(texture);
+        return;
+    }
+    notePictureInk(texture, pictureInkOf(width, height, rgba));
 }
 
 void drawTexturedRect(unsigned int texture, double x0, double y0, double x1, double y1, double z)

@@ -27,6 +27,14 @@ void leaveTexturedRectState(unsigned int texture);
 // alpha test drops it): the same pixels, for a fraction of the work where a
 // picture is mostly transparent. Pictures whose edges repeat are not limited.
 void notePictureInk(unsigned int texture, int32_t width, int32_t height, const uint8_t *rgba, bool repeats);
+// The same in two halves: the inked box of a picture (no GL, any thread;
+// width > 0 and height > 0), and noting it for a texture.
+struct PictureInk {
+    int32_t width = 0, height = 0;
+    int32_t left = 0, right = 0, top = 0, bottom = 0; // columns left..right-1, rows top..bottom-1
+};
+PictureInk pictureInkOf(int32_t width, int32_t height, const uint8_t *rgba);
+void notePictureInk(unsigned int texture, const PictureInk &ink);
 
 // A texture's picture on four corners (x, y pairs; texture (0, 1), (1, 1),
 // (1, 0), (0, 0) at corners 0..3), drawn counter-clockwise whichever way

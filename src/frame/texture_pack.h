@@ -16,7 +16,10 @@
 #include <GL/gl.h>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 constexpr int32_t texturePackBlockSize = 32768;
 constexpr int32_t texturePackMaxCompressed = 8000000; // zlib bytes per picture
@@ -76,6 +79,44 @@ GLuint loadNextTextureWithoutMipmaps(int32_t width, int32_t height);
 // Passes over the next picture (packSkipPicture), stopping as loadNextTexture.
 void skipNextTexture(int32_t width, int32_t height);
 void closeTexturePack();
+
+// A texture made by loadNextTextureWithoutMipmaps (or from a picture read
+// ahead) is given back here when it is no longer drawn: one of 1024 x 1024
+// keeps its storage for the next such picture (up to three are kept), any
+// other texture is deleted.
+void releasePictureTexture(GLuint name);
+// Makes one more texture's storage of 1024 x 1024 for such pictures (up to
+// the three kept), so that the first pictures read need not make theirs.
+void fillTexturePool();
+// Deletes the storage kept (and the areas kept for pictures read ahead).
+void emptyTexturePool();
+size_t texturePoolSize();
+
+// ---- Reading ahead --------------------------------------------------------
+// A picture drawn at its own size read on the background thread while frames
+// go on: its pack opened by a reader of its own, the pictures before it
+// passed over, the picture inflated and its inked box found, each checked as
+// the reader above checks it. The frame that takes it only makes the texture
+// (loadNextTextureWithoutMipmaps's texture, in kept storage when there is
+// some), or stops the program with the stop and the debug line of the
+// procedure that would have failed reading it at once.
+struct ReadAheadResult;
+struct BackgroundJob;
+struct PictureReadAhead {
+    std::string path; // as the program writes it, for the debug line
+    int32_t width = 0, height = 0;
+    std::shared_ptr<ReadAheadResult> result;
+    std::shared_ptr<BackgroundJob> job;
+};
+// sizes: width and height of the pack's pictures in stored order, up to and
+// including the one read (the last).
+std::unique_ptr<PictureReadAhead> startPictureReadAhead(const std::string &path,
+                                                        std::vector<std::pair<int32_t, int32_t>> sizes);
+// The reading has ended: taking it waits for nothing.
+bool pictureReadAheadDone(const PictureReadAhead &ahead);
+// Waits for the reading to end, then makes the texture (each reading is
+// taken once).
+GLuint takePictureReadAhead(PictureReadAhead &ahead);
 
 // Where loadNextTexture sends the pixels. The default builds a GL texture;
 // tests install a recorder. nullptr restores the default.

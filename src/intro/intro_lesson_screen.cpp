@@ -88,6 +88,24 @@ static void realLoadClip(int32_t clip)
     }
 }
 
+namespace {
+// An Ogg clip decoded on the background thread, into its buffer when taken.
+struct OggClipReading final : ClipReading {
+    int32_t clip;
+    std::shared_ptr<OggReadAhead> ahead;
+    OggClipReading(int32_t c) : clip(c), ahead(startOggReadAhead(soundsDir + introClipFileNames[c])) {}
+    bool done() const override { return oggReadAheadDone(*ahead); }
+    void take() override { takeOggReadAhead(*ahead, introClipBuffers[clip]); }
+};
+} // namespace
+
+// The WAV clips are read at once (a copy of the file, no decoding).
+static std::unique_ptr<ClipReading> realReadClipAhead(int32_t clip)
+{
+    if (clip >= firstWavClip) return nullptr;
+    return std::make_unique<OggClipReading>(clip);
+}
+
 static void realFreeClip(int32_t clip)
 {
     // Only the teacher's source plays clips; stopped, it may still hold this one.
@@ -154,6 +172,7 @@ static IntroLessonHooks makeRealHooks()
     h.stopLoadingMusic = realStopLoadingMusic;
     h.makeClipBuffers = realMakeClipBuffers;
     h.loadClip = realLoadClip;
+    h.readClipAhead = realReadClipAhead;
     h.freeClip = realFreeClip;
     h.playClip = realPlayClip;
     h.playBankSound = realPlayBankSound;
@@ -294,15 +313,76 @@ bool introClipHeld(int32_t clip) { return clip >= 1 && clip <= introClipCount &&
 // step: held from the loading to the end.
 static bool eventClip(int32_t clip) { return clip == 1 || clip == 3 || clip == 88 || clip == 89; }
 
+// The clip being read ahead (0: none), and readings of clips dropped
+// meanwhile, taken once they have ended (a failed one still stops).
+static int32_t clipBeingRead = 0;
+static std::unique_ptr<ClipReading> clipReading;
+static std::vector<std::pair<int32_t, std::unique_ptr<ClipReading>>> droppedClipReadings;
+
+static void takeClipReading()
+{
+    clipReading->take();
+    clipHeld[clipBeingRead] = true;
+    clipReading.reset();
+    clipBeingRead = 0;
+}
+
 static void holdClip(int32_t clip)
 {
     if (clipHeld[clip]) return;
+    if (clip == clipBeingRead) {
+        takeClipReading();
+        return;
+    }
     hooks.loadClip(clip);
     clipHeld[clip] = true;
 }
 
+// Starts reading the clip on the background thread, a clip at a time (at
+// once where the hooks read none ahead).
+static void readClipAhead(int32_t clip)
+{
+    if (clipHeld[clip] || clipReading != nullptr) return;
+    std::unique_ptr<ClipReading> reading = hooks.readClipAhead != nullptr ? hooks.readClipAhead(clip) : nullptr;
+    if (reading == nullptr) {
+        holdClip(clip);
+        return;
+    }
+    clipReading = std::move(reading);
+    clipBeingRead = clip;
+}
+
+// A clip whose reading has ended is held; dropped readings are taken and
+// their sound handed back.
+static void advanceClipReading()
+{
+    if (clipReading != nullptr && clipReading->done()) takeClipReading();
+    for (size_t i = 0; i < droppedClipReadings.size();) {
+        auto &[clip, reading] = droppedClipReadings[i];
+        if (reading->done()) {
+            reading->take();
+            hooks.freeClip(clip);
+            droppedClipReadings.erase(droppedClipReadings.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+static void finishClipReading()
+{
+    if (clipReading != nullptr) takeClipReading();
+    for (auto &[clip, reading] : droppedClipReadings) reading->take();
+    droppedClipReadings.clear();
+}
+
 static void dropClip(int32_t clip)
 {
+    if (clip == clipBeingRead) {
+        droppedClipReadings.emplace_back(clip, std::move(clipReading));
+        clipBeingRead = 0;
+        return;
+    }
     if (!clipHeld[clip] || eventClip(clip)) return;
     hooks.freeClip(clip);
     clipHeld[clip] = false;
@@ -322,14 +402,29 @@ static int32_t firstClipStep(const IntroPageRow &r)
     return r.clipStepsAt >= 0 && r.clipStepCount > 0 ? introClipSteps[r.clipStepsAt] : r.first;
 }
 
+// Frames after a frame that freed pictures or clips until the heap's free
+// memory is handed back (0: nothing to hand back): the frames that change
+// topic or read pictures are full enough.
+static int32_t framesToTrim = 0;
+constexpr int32_t trimDelayFrames = 2;
+
+static void trimSoon() { framesToTrim = trimDelayFrames; }
+
+static void trimWhenDue()
+{
+    if (framesToTrim == 0 || --framesToTrim != 0) return;
+    returnFreeMemoryToSystem();
+}
+
 // Holds the clips of the topic's rows: frees the ones of other topics (the
 // topic change stopped the teacher, the only source that plays clips),
-// reads those this step starts and, at most one per frame, those starting
-// within the lead.
+// reads those this step starts and, one at a time on the background thread,
+// those starting within the lead.
 static void holdTopicClips(int32_t topic, int32_t step)
 {
     static bool ofTopic[introClipCount + 1];
     std::fill(std::begin(ofTopic), std::end(ofTopic), false);
+    advanceClipReading();
     int32_t ahead = 0, aheadStep = 0;
     for (const IntroPageRow &r : introPageRows) {
         if (r.topic != topic || r.clip == 0) continue;
@@ -339,14 +434,14 @@ static void holdTopicClips(int32_t topic, int32_t step)
         if (at <= step) holdClip(r.clip);
         else if (at <= step + introPictureLead && (ahead == 0 || at < aheadStep)) ahead = r.clip, aheadStep = at;
     }
-    if (ahead != 0 && !clipHeld[ahead]) holdClip(ahead);
+    if (ahead != 0) readClipAhead(ahead);
     bool dropped = false;
     for (int32_t k = 1; k <= introClipCount; ++k)
-        if (!ofTopic[k] && clipHeld[k] && !eventClip(k)) {
+        if (!ofTopic[k] && (clipHeld[k] || k == clipBeingRead) && !eventClip(k)) {
             dropClip(k);
             dropped = true;
         }
-    if (dropped) returnFreeMemoryToSystem();
+    if (dropped) trimSoon();
 }
 
 // Every way out of the lesson frees all it loaded: its own packs and the
@@ -361,7 +456,10 @@ void releaseIntroLessonResources()
     freeImages49Textures();
     freeImages51Textures();
     freeImages44Textures();
+    finishPictureReading();
+    releasePictureStorage();
     deleteImages0Textures();
+    finishClipReading();
     hooks.releaseSources();
     if (introLesson.clipBuffersMade) {
         hooks.deleteClipBuffers();
@@ -514,6 +612,8 @@ static void runLoadingStep(int32_t step)
         openImages0();
     } else if (step == 4) {
         loadImages0Picture(1);
+    } else if (step >= 5 && step <= 7) {
+        preparePictureStorage(); // the storage of the first large pictures read
     } else if (step >= 17 && step <= 63) {
         loadImages0Picture(step - 15);
     } else if (step == 64) {
@@ -753,26 +853,30 @@ static IntroPictureMasks loadedIntroPictures()
 
 // Holds the diagrams and slides the topic draws at this step or within the
 // lead: frees the others, reads the ones this frame draws, and reads ahead
-// at most one more per frame, so a page never waits for a whole pack.
+// one more at a time on the background thread (a frame makes the texture of
+// a picture whose reading has ended), so a page never waits for a whole
+// pack, nor a frame for a picture's reading.
 static void holdTopicPictures(int32_t topic, int32_t step)
 {
     const IntroPictureMasks wanted = introPicturesWanted(topic, step, introPictureLead);
     const IntroPictureMasks loaded = loadedIntroPictures();
     const IntroPictureMasks unwanted = {loaded.images51 & ~wanted.images51, loaded.images50 & ~wanted.images50};
-    freeImages51Pictures(unwanted.images51);
-    freeImages50Pictures(unwanted.images50);
+    // Pictures being read that are no longer wanted are dropped too.
+    freeImages51Pictures(~wanted.images51);
+    freeImages50Pictures(~wanted.images50);
     // The walk-in pictures serve only the welcome's first steps; topic 1's
     // entry reads them again when the lesson goes back to it.
     const bool walkInDone = images1Loaded && (topic != 1 || step > welcomeWalkInLastStep);
     if (walkInDone) freeImages1Textures();
     // The heap would keep the freed texture memory for later allocations.
-    if (unwanted.images51 != 0 || unwanted.images50 != 0 || walkInDone) returnFreeMemoryToSystem();
+    if (unwanted.images51 != 0 || unwanted.images50 != 0 || walkInDone) trimSoon();
+    advancePictureReading();
     const IntroPictureMasks now = introPicturesWanted(topic, step, 0);
     loadImages51Pictures(now.images51);
     loadImages50Pictures(now.images50);
-    const IntroPictureMasks ahead = nextIntroPictureToRead(topic, wanted, loadedIntroPictures());
-    loadImages51Pictures(ahead.images51);
-    loadImages50Pictures(ahead.images50);
+    const IntroPictureMasks next = nextIntroPictureToRead(topic, wanted, loadedIntroPictures());
+    readImages51PictureAhead(next.images51);
+    readImages50PictureAhead(next.images50);
 }
 
 static void pageTimeline(ImmediateDraw &draw)
@@ -833,6 +937,7 @@ static void pageFrame(ImmediateDraw &draw)
     drawPageHead(draw);
     drawNavigation(draw);
     pageTimeline(draw);
+    trimWhenDue();
     draw.lessonMessagePanel(3, "Learn how the program works");
     if (progress >= introFirstTopicPage + 2) hooks.tickVoices(); // from topic 3 on
     draw.endFrame();

@@ -8,6 +8,7 @@
 // to the lesson menu; every visit loads the clips and teacher pictures again.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "frame/controls.h"
@@ -74,6 +75,15 @@ extern IntroLessonState introLesson;
 // The audio sources the lesson stops by number (indexes into soundSources).
 enum class IntroSource : int32_t { teacher = 1, melody = 2, music = 4, click = 6 };
 
+// A voice clip being read on the background thread.
+struct ClipReading {
+    virtual ~ClipReading() = default;
+    virtual bool done() const = 0; // taking it now waits for nothing
+    // Fills the clip's buffer, once the reading has ended (it waits for
+    // that); a failed reading stops as loadClip stops. Taken once.
+    virtual void take() = 0;
+};
+
 // Everything the screen calls outside itself, so a test can run the whole
 // lesson with a recording draw facade, a controlled clock and fake sounds.
 struct IntroLessonHooks {
@@ -83,6 +93,9 @@ struct IntroLessonHooks {
     void (*stopLoadingMusic)();            // loading step 80
     void (*makeClipBuffers)();             // the 214 buffer names
     void (*loadClip)(int32_t clip);        // decode clip 1..212 into its buffer
+    // Starts reading clip 1..212 on the background thread; nullptr (or a
+    // clip it returns no reading for): loadClip reads it when it is wanted.
+    std::unique_ptr<ClipReading> (*readClipAhead)(int32_t clip);
     void (*freeClip)(int32_t clip);        // hand back a (silent) clip's sound data
     void (*playClip)(int32_t clip);        // stop the teacher's source, play the clip on it
     void (*playBankSound)(int32_t soundId); // a sound-bank buffer on the teacher's source

@@ -1,9 +1,9 @@
 // Which of the large pictures (the diagrams of Images51, the slides of
 // Images50) the introduction's pages draw, by topic and step. The lesson holds
 // only the pictures its current topic draws from a little before their first
-// step to their last: a topic's pictures are read while it runs, one ahead
-// per frame, and freed once the topic has drawn them for the last time (or is
-// left), instead of all of them for the whole lesson.
+// step to their last: a topic's pictures are read while it runs, one at a
+// time on the background thread, and freed once the topic has drawn them for
+// the last time (or is left), instead of all of them for the whole lesson.
 #pragma once
 #include <cstdint>
 

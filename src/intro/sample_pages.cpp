@@ -20,6 +20,7 @@
 #include "music/staff_drawing.h"
 #include "music/staff_geometry.h"
 #include "music/voice_sequencer.h"
+#include "sound/sound_layer.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -72,6 +73,8 @@ void realDiagramPair(int32_t n, int32_t x) { drawDiagramPair(draw(), n, x); }
 void realSetUpVoices()
 {
     setUpExerciseVoices(sample.note, sample.referenceHz);
+    // The reference tone sounds a few frames on: made meanwhile.
+    prepareTone(noteVoices[1].toneMs, noteVoices[1].toneHz);
     countShownVoices();
 }
 

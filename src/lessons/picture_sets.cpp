@@ -49,13 +49,33 @@ static uint32_t realLoad(int32_t width, int32_t height) { return loadNextTexture
 static uint32_t realLoadUnscaled(int32_t width, int32_t height) { return loadNextTextureWithoutMipmaps(width, height); }
 static void realSkip(int32_t width, int32_t height) { skipNextTexture(width, height); }
 static void realClose() { closeTexturePack(); }
-static void realDelete(uint32_t name)
+static void realDelete(uint32_t name) { releasePictureTexture(name); }
+
+namespace {
+struct PackPictureReading final : PictureReading {
+    std::unique_ptr<PictureReadAhead> ahead;
+    bool done() const override { return pictureReadAheadDone(*ahead); }
+    uint32_t take() override { return takePictureReadAhead(*ahead); }
+};
+} // namespace
+
+static std::unique_ptr<PictureReading> realReadAhead(const std::string &path, const std::vector<PictureSize> &sizes)
 {
-    GLuint n = name;
-    glDeleteTextures(1, &n);
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (const PictureSize &size : sizes) pairs.emplace_back(size.width, size.height);
+    auto reading = std::make_unique<PackPictureReading>();
+    reading->ahead = startPictureReadAhead(path, std::move(pairs));
+    return reading;
 }
 
-static const PictureSetHooks realHooks = {realOpen, realLoad, realClose, realDelete, realLoadUnscaled, realSkip};
+static void realHoldStorage(bool more)
+{
+    if (more) fillTexturePool();
+    else emptyTexturePool();
+}
+
+static const PictureSetHooks realHooks = {realOpen,         realLoad,      realClose,      realDelete,
+                                          realLoadUnscaled, realSkip,      realReadAhead,  realHoldStorage};
 static PictureSetHooks hooks = realHooks;
 
 const PictureSetHooks &realPictureSetHooks() { return realHooks; }
@@ -168,6 +188,7 @@ struct PictureByPicture {
     int32_t count;
     int32_t (*side)(int32_t p);  // the pictures are square
     bool (*unscaled)(int32_t p); // drawn at its own size or larger: no mipmap levels
+    void (*mark)();              // sets the set's loaded marks from its names
 };
 
 static bool wantedAndMissing(const PictureByPicture &set, uint64_t wanted, int32_t p)
@@ -175,9 +196,47 @@ static bool wantedAndMissing(const PictureByPicture &set, uint64_t wanted, int32
     return (wanted >> (p - 1) & 1) != 0 && set.names[p] == 0;
 }
 
+// The picture being read ahead (set nullptr: none), and readings of
+// pictures freed meanwhile, taken once they have ended.
+struct ReadingAhead {
+    const PictureByPicture *set = nullptr;
+    int32_t picture = 0;
+    std::unique_ptr<PictureReading> reading;
+};
+static ReadingAhead ahead;
+static std::vector<std::unique_ptr<PictureReading>> droppedReadings;
+
+static bool loadPictures(const PictureByPicture &set, uint64_t wanted);
+
+static void takeReadingAhead()
+{
+    const PictureByPicture &set = *ahead.set;
+    set.names[ahead.picture] = ahead.reading->take();
+    ahead = {};
+    set.mark();
+}
+
+static void readPictureAhead(const PictureByPicture &set, uint64_t picture)
+{
+    if (picture == 0) return;
+    int32_t p = 1;
+    while ((picture >> (p - 1) & 1) == 0) ++p;
+    if (p > set.count || set.names[p] != 0 || ahead.reading != nullptr) return;
+    if (hooks.readAhead == nullptr || !set.unscaled(p)) {
+        loadPictures(set, uint64_t{1} << (p - 1));
+        return;
+    }
+    std::vector<PictureSize> sizes;
+    for (int32_t k = 1; k <= p; ++k) sizes.push_back({int16_t(set.side(k)), int16_t(set.side(k))});
+    ahead.set = &set;
+    ahead.picture = p;
+    ahead.reading = hooks.readAhead(packPath(set.pack), sizes);
+}
+
 // False when every wanted picture was there already (the pack is not opened).
 static bool loadPictures(const PictureByPicture &set, uint64_t wanted)
 {
+    if (ahead.set == &set && (wanted >> (ahead.picture - 1) & 1) != 0) takeReadingAhead();
     int32_t last = 0;
     for (int32_t p = 1; p <= set.count; ++p)
         if (wantedAndMissing(set, wanted, p)) last = p;
@@ -194,6 +253,10 @@ static bool loadPictures(const PictureByPicture &set, uint64_t wanted)
 
 static void freePictures(const PictureByPicture &set, uint64_t unwanted)
 {
+    if (ahead.set == &set && (unwanted >> (ahead.picture - 1) & 1) != 0) {
+        droppedReadings.push_back(std::move(ahead.reading));
+        ahead = {};
+    }
     for (int32_t p = 1; p <= set.count; ++p)
         if ((unwanted >> (p - 1) & 1) != 0 && set.names[p] != 0) {
             hooks.deleteTexture(set.names[p]);
@@ -205,14 +268,15 @@ static int32_t images51Side(int32_t p) { return images51Sides[p - 1]; }
 // Every Images51 picture is drawn at its own size (the diagrams, icons and the
 // menu's backdrop).
 static bool alwaysUnscaled(int32_t) { return true; }
-static const PictureByPicture images51 = {"Images51", diagramTextures, images51PictureCount, images51Side,
-                                          alwaysUnscaled};
 
 static void markImages51()
 {
     images51PicturesLoaded = countLoaded(diagramTextures + 1, images51PictureCount);
     images51Loaded = images51PicturesLoaded == images51PictureCount;
 }
+
+static const PictureByPicture images51 = {"Images51", diagramTextures, images51PictureCount, images51Side,
+                                          alwaysUnscaled, markImages51};
 
 void loadImages51Pictures(uint64_t wanted)
 {
@@ -232,13 +296,13 @@ void freeImages51Textures() { freeImages51Pictures(~uint64_t{0}); }
 // The slides (1..14) are drawn at 1024 x 1024 or wider.
 static int32_t slideSide(int32_t p) { return p <= 14 ? 1024 : 256; }
 static bool slideUnscaled(int32_t p) { return p <= 14; }
-static const PictureByPicture images50 = {"Images50", slideTextures, images50PictureCount, slideSide,
-                                          slideUnscaled};
-
 static void markImages50()
 {
     images50Loaded = countLoaded(slideTextures + 1, images50PictureCount) == images50PictureCount;
 }
+
+static const PictureByPicture images50 = {"Images50", slideTextures, images50PictureCount, slideSide,
+                                          slideUnscaled, markImages50};
 
 void loadImages50Pictures(uint32_t wanted)
 {
@@ -249,6 +313,38 @@ void freeImages50Pictures(uint32_t unwanted)
 {
     freePictures(images50, unwanted);
     markImages50();
+}
+
+void readImages51PictureAhead(uint64_t picture) { readPictureAhead(images51, picture & (~picture + 1)); }
+void readImages50PictureAhead(uint32_t picture) { readPictureAhead(images50, picture & (~picture + 1)); }
+
+void advancePictureReading()
+{
+    if (ahead.reading != nullptr && ahead.reading->done()) takeReadingAhead();
+    for (size_t i = 0; i < droppedReadings.size();)
+        if (droppedReadings[i]->done()) {
+            hooks.deleteTexture(droppedReadings[i]->take());
+            droppedReadings.erase(droppedReadings.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+}
+
+void finishPictureReading()
+{
+    if (ahead.reading != nullptr) takeReadingAhead();
+    for (std::unique_ptr<PictureReading> &reading : droppedReadings) hooks.deleteTexture(reading->take());
+    droppedReadings.clear();
+}
+
+void preparePictureStorage()
+{
+    if (hooks.holdStorage != nullptr) hooks.holdStorage(true);
+}
+
+void releasePictureStorage()
+{
+    if (hooks.holdStorage != nullptr) hooks.holdStorage(false);
 }
 
 void loadImages44Textures()

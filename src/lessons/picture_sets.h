@@ -12,7 +12,9 @@
 // it is entered and frees it when it is left.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 struct PictureSize {
     int16_t width;
@@ -54,6 +56,15 @@ extern bool images1Loaded, images14Loaded, images50Loaded, images25Loaded, image
 // start of Images44 (0, 3 the verdict pictures, or all 18).
 extern int32_t images51PicturesLoaded, images44PicturesLoaded;
 
+// A picture being read ahead on the background thread.
+struct PictureReading {
+    virtual ~PictureReading() = default;
+    virtual bool done() const = 0; // taking it now waits for nothing
+    // Its texture, once the reading has ended (it waits for that); a failed
+    // reading stops the program as the pack reader stops. Taken once.
+    virtual uint32_t take() = 0;
+};
+
 // What the sets call outside themselves; tests install fakes.
 struct PictureSetHooks {
     void (*openPack)(const std::string &path);
@@ -65,6 +76,14 @@ struct PictureSetHooks {
     uint32_t (*loadUnscaledTexture)(int32_t width, int32_t height) = nullptr;
     // Passes over the next picture unread; nullptr: loads and deletes it.
     void (*skipPicture)(int32_t width, int32_t height) = nullptr;
+    // Starts reading the last of a pack's pictures `sizes` (in stored order,
+    // up to the one read) on the background thread, for a picture drawn at
+    // its own size; nullptr: a picture read ahead is read at once.
+    std::unique_ptr<PictureReading> (*readAhead)(const std::string &path,
+                                                 const std::vector<PictureSize> &sizes) = nullptr;
+    // true: one more texture's storage kept for the large pictures read,
+    // false: the storage kept deleted; nullptr: nothing.
+    void (*holdStorage)(bool more) = nullptr;
 };
 const PictureSetHooks &realPictureSetHooks();
 void setPictureSetHooks(const PictureSetHooks &hooks);
@@ -90,6 +109,22 @@ void loadImages51Pictures(uint64_t wanted);
 void freeImages51Pictures(uint64_t unwanted);
 void loadImages50Pictures(uint32_t wanted); // 1..14 the slides, 15 the 256 x 256 picture
 void freeImages50Pictures(uint32_t unwanted);
+// Reading ahead, a picture at a time: starts reading the picture of the mask
+// (its lowest bit) on the background thread, unless it is there, or a
+// reading is under way (a picture that is not drawn at its own size, or
+// hooks without readAhead, is read at once instead). The picture becomes its
+// texture when advancePictureReading (once a frame) finds its reading ended,
+// or at once when a load wants it; a free drops it (its reading is still
+// taken, and its failure still stops the program).
+void readImages51PictureAhead(uint64_t picture);
+void readImages50PictureAhead(uint32_t picture);
+void advancePictureReading();
+// Waits for every reading under way and takes it (at the end of a visit).
+void finishPictureReading();
+// Storage kept for the large pictures a visit reads (see
+// PictureSetHooks::holdStorage): one more texture's, or none.
+void preparePictureStorage();
+void releasePictureStorage();
 void loadAllImages50();
 void freeImages1Textures();
 void freeImages14Textures();

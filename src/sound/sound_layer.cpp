@@ -2,15 +2,18 @@
 
 #include "base/rounding.h"
 #include "base/stops.h"
+#include "platform/background_work.h"
 #include "platform/paths.h"
 #include "sound/recording.h"
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 uint8_t *sampleBuffer = nullptr;
@@ -168,20 +171,22 @@ bool loadWavIntoBuffer(const std::string &fileName, ALuint buffer)
 // ---------------------------------------------------------------------------
 // Ogg Vorbis
 
-void decodeOggFile(const char *fileName, uint8_t *destination, int32_t capacity, int32_t &size,
-                   int32_t &rate, ALenum &format)
+// The decoding of decodeOggFile without ending the program (any thread): a
+// failure comes back as its stop and the debug line to write ("" none).
+struct OggFailure {
+    int32_t stop = 0;
+    std::string detail;
+};
+
+static OggFailure decodeOgg(const std::string &path, uint8_t *destination, int32_t capacity, int32_t &size,
+                            int32_t &rate, ALenum &format)
 {
-    const std::string path = resolveDataPath(fileName);
     FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        writeDebugDetail(std::string("decodeOggFile: cannot open file=") + path);
-        stopProgram(0, stopOggOpen);
-    }
+    if (!f) return {stopOggOpen, "decodeOggFile: cannot open file=" + path};
     OggVorbis_File vf;
     if (ov_open_callbacks(f, &vf, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
         std::fclose(f); // not taken over by the decoder when it refuses the stream
-        writeDebugDetail(std::string("decodeOggFile: not an Ogg Vorbis file=") + path);
-        stopProgram(0, stopOggNotVorbis);
+        return {stopOggNotVorbis, "decodeOggFile: not an Ogg Vorbis file=" + path};
     }
     const vorbis_info *info = ov_info(&vf, -1);
     const int32_t channels = info ? info->channels : 1;
@@ -198,20 +203,33 @@ void decodeOggFile(const char *fileName, uint8_t *destination, int32_t capacity,
         const long n = ov_read(&vf, target, want, 0, 2, 1, &bitstream);
         if (n < 0) {
             ov_clear(&vf);
-            stopProgram(0, stopOggDecode);
+            return {stopOggDecode, ""};
         }
         if (n == 0) break;
         if (room <= 0) {
             // More samples than the decoding area holds.
             ov_clear(&vf);
-            writeDebugDetail(std::string("decodeOggFile: file too long=") + path);
-            stopProgram(0, stopOggTooLong);
+            return {stopOggTooLong, "decodeOggFile: file too long=" + path};
         }
         size += static_cast<int32_t>(n);
     }
     ov_clear(&vf);
     const int32_t frameBytes = format == AL_FORMAT_MONO16 ? 2 : 4;
     size -= size % frameBytes;
+    return {};
+}
+
+static void stopOnOggFailure(const OggFailure &failure)
+{
+    if (failure.stop == 0) return;
+    if (!failure.detail.empty()) writeDebugDetail(failure.detail);
+    stopProgram(0, failure.stop);
+}
+
+void decodeOggFile(const char *fileName, uint8_t *destination, int32_t capacity, int32_t &size,
+                   int32_t &rate, ALenum &format)
+{
+    stopOnOggFailure(decodeOgg(resolveDataPath(fileName), destination, capacity, size, rate, format));
 }
 
 void decodeOggToMemory(const std::string &fileName, int32_t &size, int32_t &rate, ALenum &format)
@@ -220,16 +238,54 @@ void decodeOggToMemory(const std::string &fileName, int32_t &size, int32_t &rate
     decodeOggFile(fileName.c_str(), sampleBuffer, sampleBufferBytes, size, rate, format);
 }
 
+// Decoded samples into the buffer, as loadOggIntoBuffer fills it.
+static void fillOggBuffer(ALuint &buffer, const void *samples, int32_t size, int32_t rate, ALenum format)
+{
+    if (alGetError() != AL_NO_ERROR) stopProgram(0, stopOggBufferData);
+    releaseBuffer(buffer, 4029, "loadOggIntoBuffer");
+    alBufferData(buffer, format, samples, size, rate);
+    checkAl(4030, "loadOggIntoBuffer");
+}
+
 bool loadOggIntoBuffer(const std::string &fileName, ALuint &buffer)
 {
     int32_t size = 0, rate = 0;
     ALenum format = AL_FORMAT_MONO16;
     decodeOggToMemory(fileName, size, rate, format);
-    if (alGetError() != AL_NO_ERROR) stopProgram(0, stopOggBufferData);
-    releaseBuffer(buffer, 4029, "loadOggIntoBuffer");
-    alBufferData(buffer, format, sampleBuffer, size, rate);
-    checkAl(4030, "loadOggIntoBuffer");
+    fillOggBuffer(buffer, sampleBuffer, size, rate, format);
     return true;
+}
+
+struct OggReadAhead {
+    // Written by the background thread until its job has ended.
+    OggFailure failure;
+    std::vector<uint8_t> samples;
+    int32_t rate = 0;
+    ALenum format = AL_FORMAT_MONO16;
+    std::shared_ptr<BackgroundJob> job;
+};
+
+std::shared_ptr<OggReadAhead> startOggReadAhead(const std::string &fileName)
+{
+    auto ahead = std::make_shared<OggReadAhead>();
+    ahead->job = runInBackground([ahead, path = resolveDataPath(fileName)] {
+        // An area as large as the decoding area; only the pages written
+        // become resident, and the samples are kept at their size.
+        std::unique_ptr<uint8_t[]> area(new uint8_t[sampleBufferBytes]);
+        int32_t size = 0;
+        ahead->failure = decodeOgg(path, area.get(), sampleBufferBytes, size, ahead->rate, ahead->format);
+        if (ahead->failure.stop == 0) ahead->samples.assign(area.get(), area.get() + size);
+    });
+    return ahead;
+}
+
+bool oggReadAheadDone(const OggReadAhead &ahead) { return backgroundJobDone(*ahead.job); }
+
+void takeOggReadAhead(OggReadAhead &ahead, ALuint &buffer)
+{
+    waitForBackgroundJob(*ahead.job);
+    stopOnOggFailure(ahead.failure);
+    fillOggBuffer(buffer, ahead.samples.data(), static_cast<int32_t>(ahead.samples.size()), ahead.rate, ahead.format);
 }
 
 // ---------------------------------------------------------------------------
@@ -265,6 +321,46 @@ int64_t synthesiseTone(int16_t *destination, int64_t capacity, int32_t ms, doubl
     return count;
 }
 
+// The last tone made, or being made on the background thread, kept for the
+// next play of the same tone: one made in extended precision sample by
+// sample takes a frame's time or more.
+struct KeptTone {
+    int32_t ms = -1;
+    double hz = 0;
+    std::shared_ptr<std::vector<int16_t>> samples;
+    std::shared_ptr<BackgroundJob> job; // nullptr: made on this thread
+};
+static KeptTone keptTone;
+
+static void makeTone(std::vector<int16_t> &samples, int32_t ms, double hz)
+{
+    samples.resize(static_cast<size_t>(std::min<int64_t>(toneSampleCount(ms, hz), sampleBufferBytes / 2)));
+    synthesiseTone(samples.data(), static_cast<int64_t>(samples.size()), ms, hz);
+}
+
+static bool toneKept(int32_t ms, double hz)
+{
+    return keptTone.samples != nullptr && keptTone.ms == ms && keptTone.hz == hz;
+}
+
+void prepareTone(int32_t ms, double hz)
+{
+    if (toneKept(ms, hz)) return;
+    auto samples = std::make_shared<std::vector<int16_t>>();
+    keptTone = {ms, hz, samples, runInBackground([samples, ms, hz] { makeTone(*samples, ms, hz); })};
+}
+
+const std::vector<int16_t> &toneSamples(int32_t ms, double hz)
+{
+    if (!toneKept(ms, hz)) {
+        keptTone = {ms, hz, std::make_shared<std::vector<int16_t>>(), nullptr};
+        makeTone(*keptTone.samples, ms, hz);
+    } else if (keptTone.job != nullptr) {
+        waitForBackgroundJob(*keptTone.job);
+    }
+    return *keptTone.samples;
+}
+
 bool synthSineTone(ALuint &source, int32_t ms, ALuint &buffer, double hz)
 {
     initSoundLayer();
@@ -274,9 +370,8 @@ bool synthSineTone(ALuint &source, int32_t ms, ALuint &buffer, double hz)
     alSourcei(source, AL_BUFFER, 0);
     checkAl(4032, "synthSineTone");
     releaseBuffer(buffer, 4032, "synthSineTone");
-    int16_t *samples = reinterpret_cast<int16_t *>(sampleBuffer);
-    const int64_t count = synthesiseTone(samples, sampleBufferBytes / 2, ms, hz);
-    alBufferData(buffer, AL_FORMAT_MONO16, samples, static_cast<ALsizei>(count * 2), 44100);
+    const std::vector<int16_t> &samples = toneSamples(ms, hz);
+    alBufferData(buffer, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * 2), 44100);
     checkAl(4033, "synthSineTone");
     return true;
 }

@@ -18,7 +18,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 // Numbered stops of this module.
 constexpr int32_t stopSampleBufferMemory = 4027; // no memory for the sample buffer
@@ -88,6 +90,15 @@ void decodeOggToMemory(const std::string &fileName, int32_t &size, int32_t &rate
 // true; every failure is a numbered stop.
 bool loadOggIntoBuffer(const std::string &fileName, ALuint &buffer);
 
+// The same in two halves: the file decoded on the background thread while
+// frames go on, and a buffer filled with its samples later (waiting for the
+// decoding, if need be), with loadOggIntoBuffer's samples, stops and debug
+// lines. Each reading is taken once.
+struct OggReadAhead;
+std::shared_ptr<OggReadAhead> startOggReadAhead(const std::string &fileName);
+bool oggReadAheadDone(const OggReadAhead &ahead);
+void takeOggReadAhead(OggReadAhead &ahead, ALuint &buffer);
+
 // ---------------------------------------------------------------------------
 // Sine tones
 
@@ -108,7 +119,16 @@ int64_t synthesiseTone(int16_t *destination, int64_t capacity, int32_t ms, doubl
 
 // Stops the source, detaches its buffer, synthesises the tone and fills
 // buffer with it (mono, 16 bits, 44100 Hz). The buffer is not attached again.
+// The last tone made is kept: the same tone again is not made again.
 bool synthSineTone(ALuint &source, int32_t ms, ALuint &buffer, double hz);
+// Makes the tone on the background thread, for a synthSineTone of it to
+// come (which waits for it, if need be): a tone takes a frame's time or
+// more to make. It replaces the tone kept.
+void prepareTone(int32_t ms, double hz);
+// The tone's samples as synthSineTone plays them (synthesiseTone's, cut at
+// half sampleBufferBytes): the kept tone's when it is this tone, else made
+// now and kept. Valid until the next call of either.
+const std::vector<int16_t> &toneSamples(int32_t ms, double hz);
 
 // ---------------------------------------------------------------------------
 // Sources

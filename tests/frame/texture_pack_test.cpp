@@ -2,11 +2,17 @@
 #include "frame/texture_pack.h"
 
 #include "common/temp_folder.h"
+#include "common/window_pixels.h"
+#include "frame/gl_draw.h"
+#include <GL/freeglut.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -254,6 +260,160 @@ TEST(TexturePack, OpeningFiles)
     EXPECT_EQ(packClose(), 0);
     EXPECT_EQ(packClose(), stopPackNotOpen);
     unlink(path);
+}
+
+// Writes the bytes to a new file of the test's folder; its path.
+std::string packFile(const std::vector<uint8_t> &bytes)
+{
+    std::string pathText = testTempRoot() + "pack-XXXXXX";
+    const int fd = mkstemp(pathText.data());
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    return pathText;
+}
+
+// A 1024 x 1024 picture of noise whose rim (a band of varying width) is
+// fully transparent, so that its inked box counts.
+Picture rimmedPicture(uint32_t seed)
+{
+    Picture p = makePicture(1024, 1024, seed, true);
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (x < 37 || x > 1000 || y < 5 || y > 900) p.rgba[(static_cast<size_t>(y) * 1024 + x) * 4 + 3] = 0;
+    return p;
+}
+
+std::vector<uint8_t> texels(GLuint name)
+{
+    std::vector<uint8_t> rgba(1024 * 1024 * 4);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+// The texture as the pages draw it (at its own size, its inked box limiting
+// the drawing) over a cleared window.
+std::vector<uint8_t> drawn(GLuint name)
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    setColour(1, 1, 1, 0.4f);
+    drawTexturedRect(name, -80, 76, 944, 1100, -8);
+    return readWindowPixels();
+}
+
+void fail(int code, const char *what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    _exit(code);
+}
+
+// Runs in a child process (GLUT starts once per process); exits with the
+// number of the first check that failed.
+[[noreturn]] void readAheadAgainstLoading()
+{
+    openTestWindow("texture_pack_test");
+    glClearColor(0.9f, 0.9f, 0.9f, 1);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    PackBuilder b;
+    b.add(rimmedPicture(1));
+    b.add(makePicture(256, 256, 2));
+    b.add(rimmedPicture(3));
+    const std::string path = packFile(b.padded());
+    const std::vector<std::pair<int32_t, int32_t>> sizes = {{1024, 1024}, {256, 256}, {1024, 1024}};
+
+    // The third picture loaded at once, and read ahead.
+    openTexturePack(path);
+    skipNextTexture(1024, 1024);
+    skipNextTexture(256, 256);
+    const GLuint loaded = loadNextTextureWithoutMipmaps(1024, 1024);
+    closeTexturePack();
+    std::unique_ptr<PictureReadAhead> ahead = startPictureReadAhead(path, sizes);
+    const GLuint read = takePictureReadAhead(*ahead);
+    if (texels(read) != texels(loaded)) fail(10, "texels of the picture read ahead");
+    if (drawn(read) != drawn(loaded)) fail(11, "the picture read ahead drawn");
+
+    // Given back, a 1024-square texture keeps its storage for the next
+    // picture: the same texels as a new texture, drawn the same.
+    releasePictureTexture(read);
+    if (texturePoolSize() != 1) fail(20, "storage kept");
+    ahead = startPictureReadAhead(path, {{1024, 1024}});
+    const GLuint again = takePictureReadAhead(*ahead);
+    if (again != read || texturePoolSize() != 0) fail(21, "storage reused");
+    openTexturePack(path);
+    const GLuint first = loadNextTextureWithoutMipmaps(1024, 1024);
+    const GLuint small = loadNextTextureWithoutMipmaps(256, 256);
+    const GLuint third = loadNextTextureWithoutMipmaps(1024, 1024);
+    closeTexturePack();
+    if (texels(again) != texels(first) || drawn(again) != drawn(first)) fail(22, "a picture in kept storage");
+
+    // At most three are kept; other sizes are deleted.
+    for (const GLuint name : {loaded, again, first, third, small}) releasePictureTexture(name);
+    if (texturePoolSize() != 3 || glIsTexture(third) || glIsTexture(small)) fail(30, "three kept");
+    openTexturePack(path);
+    const GLuint reused = loadNextTextureWithoutMipmaps(1024, 1024);
+    closeTexturePack();
+    if (reused != first || texturePoolSize() != 2) fail(31, "storage reused by a picture loaded at once");
+    releasePictureTexture(reused);
+    emptyTexturePool();
+    if (texturePoolSize() != 0 || glIsTexture(loaded) || glIsTexture(again) || glIsTexture(first))
+        fail(32, "storage deleted");
+    fillTexturePool();
+    if (texturePoolSize() != 1) fail(33, "storage made ahead");
+    emptyTexturePool();
+    unlink(path.c_str());
+    _exit(0);
+}
+
+TEST(TexturePackReadAhead, MakesTheTextureLoadingMakesInStorageKeptForItsSize)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    EXPECT_EXIT(readAheadAgainstLoading(), ::testing::ExitedWithCode(0), "");
+}
+
+// A reading ahead that fails stops the program where it is taken, with the
+// stop and the debug line of the procedure that fails reading at once.
+TEST(TexturePackReadAhead, AFailureStopsAsReadingAtOnceStops)
+{
+    PackBuilder bad;
+    bad.field("   1x234");
+    bad.data(zlibOf(makePicture(2, 2, 1).rgba));
+    PackBuilder junk;
+    junk.add(makePicture(2, 2, 1));
+    junk.field("       9");
+    junk.data(std::vector<uint8_t>(5, 0x5A));
+    const std::string badFirst = packFile(bad.padded()), badSecond = packFile(junk.padded());
+    struct Case {
+        std::string path;
+        int32_t stop;
+        std::string line;
+        std::function<void()> atOnce;
+    };
+    const Case cases[] = {
+        {"/nonexistent/folder/Images51", stopPackOpen, "openTexturePack: pack=/nonexistent/folder/Images51\n",
+         [] { openTexturePack("/nonexistent/folder/Images51"); }},
+        {badFirst, stopPackFieldByte, "skipNextTexture: pack=" + badFirst + "\n",
+         [&] {
+             openTexturePack(badFirst);
+             skipNextTexture(2, 2);
+         }},
+        {badSecond, stopPackInflateFailed, "loadNextTexture: pack=" + badSecond + "\n",
+         [&] {
+             openTexturePack(badSecond);
+             skipNextTexture(2, 2);
+             loadNextTextureWithoutMipmaps(2, 2);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EXIT(c.atOnce(), ::testing::ExitedWithCode(c.stop % 250), c.line);
+        EXPECT_EXIT(takePictureReadAhead(*startPictureReadAhead(c.path, {{2, 2}, {2, 2}})),
+                    ::testing::ExitedWithCode(c.stop % 250), c.line);
+    }
+    unlink(badFirst.c_str());
+    unlink(badSecond.c_str());
 }
 
 // The program names packs with "\" separators; the log names them with "/".

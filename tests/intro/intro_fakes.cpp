@@ -6,6 +6,8 @@
 #include "intro/intro_pages.h"
 #include "lessons/picture_sets.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -73,6 +75,49 @@ static void fakeDelete(uint32_t name)
     world->liveNames.erase(name);
 }
 
+// A reading ahead that ends readAheadFrames frames after it started.
+struct FakeReading final : PictureReading {
+    int32_t endsAt, width, height;
+    bool taken = false;
+    FakeReading(int32_t frames, int32_t w, int32_t h) : endsAt(world->clock + 46 * frames), width(w), height(h) {}
+    bool done() const override { return world->clock >= endsAt; }
+    uint32_t take() override
+    {
+        if (taken) ADD_FAILURE() << "a reading taken twice";
+        taken = true;
+        ++world->readingsTaken;
+        return fakeLoadTexture(width, height);
+    }
+};
+
+static std::unique_ptr<PictureReading> fakeReadAhead(const std::string &path, const std::vector<PictureSize> &sizes)
+{
+    fakeOpen(path);
+    --world->openPacks; // the reading closes it again
+    ++world->readingsStarted;
+    return std::make_unique<FakeReading>(world->readAheadFrames, sizes.back().width, sizes.back().height);
+}
+
+struct FakeClipReading final : ClipReading {
+    int32_t endsAt;
+    bool taken = false;
+    explicit FakeClipReading(int32_t frames) : endsAt(world->clock + 46 * frames) {}
+    bool done() const override { return world->clock >= endsAt; }
+    void take() override
+    {
+        if (taken) ADD_FAILURE() << "a clip reading taken twice";
+        taken = true;
+        ++world->clipReadingsTaken;
+        ++world->clipsLoaded;
+    }
+};
+
+static std::unique_ptr<ClipReading> fakeReadClipAhead(int32_t)
+{
+    ++world->clipReadingsStarted;
+    return std::make_unique<FakeClipReading>(world->readAheadFrames);
+}
+
 static IntroLessonHooks installedFakes{};
 const IntroLessonHooks &introFakeHooks() { return installedFakes; }
 
@@ -86,6 +131,7 @@ void installIntroFakes(IntroWorld &w)
     h.stopLoadingMusic = fakeStopMusic;
     h.makeClipBuffers = fakeMakeBuffers;
     h.loadClip = fakeLoadClip;
+    h.readClipAhead = w.readAheadFrames >= 0 ? fakeReadClipAhead : nullptr;
     h.freeClip = fakeFreeClip;
     h.playClip = fakePlayClip;
     h.playBankSound = fakeBank;
@@ -101,7 +147,9 @@ void installIntroFakes(IntroWorld &w)
     h.holdReplayPictures = fakeHoldReplayPictures;
     installedFakes = h;
     setIntroLessonHooks(h);
-    setPictureSetHooks({fakeOpen, fakeLoadTexture, fakeClose, fakeDelete, nullptr, fakeSkip});
+    PictureSetHooks pictures{fakeOpen, fakeLoadTexture, fakeClose, fakeDelete, nullptr, fakeSkip};
+    if (w.readAheadFrames >= 0) pictures.readAhead = fakeReadAhead;
+    setPictureSetHooks(pictures);
     images1Loaded = images14Loaded = images50Loaded = images25Loaded = images49Loaded = images51Loaded =
         images44Loaded = false;
     images51PicturesLoaded = images44PicturesLoaded = 0;

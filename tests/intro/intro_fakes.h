@@ -34,6 +34,12 @@ struct IntroWorld {
     int32_t sampleEventTick = 259; // event 8 of the sample exercise (0: never)
     bool drawPages = false;        // the pages' own content (intro_pages.h) instead of nothing
     bool replayPicturesHeld = true; // the program's loading read them
+    // Pictures read ahead end their reading this many frames after it
+    // started; -1: the sets read them at once (no readAhead hook).
+    int32_t readAheadFrames = -1;
+    int32_t readingsStarted = 0, readingsTaken = 0;
+    // Clips read ahead likewise (and counted as clips loaded when taken).
+    int32_t clipReadingsStarted = 0, clipReadingsTaken = 0;
 };
 extern IntroWorld *world;
 

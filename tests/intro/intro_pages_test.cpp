@@ -359,17 +359,26 @@ TEST_F(IntroTraces, FramesAtChosenStepsMatchTheStoredTraces)
 // The lesson holds only the diagrams, slides and clips its topic uses soon: every
 // picture a frame draws is loaded (a name made and not deleted), and at most
 // seven of the 1024-square ones are held at once (all 55 were held before),
-// whether the topics run to their ends or NextPage leaves each one early;
-// every clip started is held; the walk-in pictures go once the walk-in ends.
+// whether the topics run to their ends or NextPage leaves each one early,
+// and whether pictures read ahead come at once, a frame later or later than
+// the frame that draws them first; every reading is taken, every texture
+// freed at the end; every clip started is held; the walk-in pictures go once
+// the walk-in ends.
 TEST(IntroPictures, EveryDrawnPictureIsLoadedAndFewLargeOnesAreHeld)
 {
     // The staff marker note's picture belongs to the program's loading.
     const std::vector<uint32_t> keptNotes(std::begin(images7Textures), std::end(images7Textures));
     constexpr uint32_t notePicture = 1000000;
     std::fill(std::begin(images7Textures), std::end(images7Textures), notePicture);
-    for (const int32_t pageAfter : {0, 300}) { // 0: every topic to its end
-        SCOPED_TRACE(pageAfter);
+    struct Run {
+        int32_t pageAfter;      // 0: every topic to its end
+        int32_t readAheadFrames; // -1: no reading ahead
+    };
+    for (const Run run : {Run{0, -1}, Run{300, -1}, Run{0, 1}, Run{300, 1}, Run{300, 30}}) {
+        const int32_t pageAfter = run.pageAfter;
+        SCOPED_TRACE(std::to_string(pageAfter) + " frames a page, readings of " + std::to_string(run.readAheadFrames));
         IntroWorld w;
+        w.readAheadFrames = run.readAheadFrames;
         installIntroFakes(w);
         w.drawPages = true;
         w.liveNames.insert(notePicture);
@@ -416,6 +425,13 @@ TEST(IntroPictures, EveryDrawnPictureIsLoadedAndFewLargeOnesAreHeld)
         EXPECT_LE(mostClips, 60) << "of " << introClipCount;
         EXPECT_GE(mostLarge, 2);
         EXPECT_EQ(w.openPacks, 0);
+        EXPECT_EQ(w.readingsTaken, w.readingsStarted);
+        if (run.readAheadFrames >= 0) {
+            EXPECT_GT(w.readingsStarted, pageAfter == 0 ? 30 : 4);
+            EXPECT_GT(w.clipReadingsStarted, pageAfter == 0 ? 150 : 8);
+        }
+        EXPECT_EQ(w.clipReadingsTaken, w.clipReadingsStarted);
+        EXPECT_EQ(w.liveTextures, 0) << "textures left when the lesson ended";
         for (const std::string &m : missing) ADD_FAILURE() << "drawn but not loaded, " << m;
         removeIntroFakes();
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 TEST(OggLoading, MonoAndStereoGiveFormatRateAndSize)
 {
     ensureAudioContext();
@@ -30,6 +32,17 @@ TEST(OggLoading, MonoAndStereoGiveFormatRateAndSize)
         EXPECT_EQ(info.size, c.bytes) << c.file;
         EXPECT_EQ(info.channels, c.channels) << c.file;
         EXPECT_EQ(info.frequency, c.rate) << c.file;
+        // Decoded ahead on the background thread, the same buffer.
+        ALuint ahead = 0;
+        alGenBuffers(1, &ahead);
+        const std::shared_ptr<OggReadAhead> reading = startOggReadAhead(dir + "/" + c.file);
+        takeOggReadAhead(*reading, ahead);
+        EXPECT_TRUE(oggReadAheadDone(*reading));
+        const BufferInfo aheadInfo = bufferInfo(ahead);
+        EXPECT_EQ(aheadInfo.size, info.size) << c.file;
+        EXPECT_EQ(aheadInfo.channels, info.channels) << c.file;
+        EXPECT_EQ(aheadInfo.frequency, info.frequency) << c.file;
+        alDeleteBuffers(1, &ahead);
         alDeleteBuffers(1, &buffer);
     }
 }
@@ -46,8 +59,17 @@ TEST(OggLoadingDeathTest, MissingForeignAndOverlongFilesStop)
         alGenBuffers(1, &buffer);
         loadOggIntoBuffer(path, buffer);
     };
-    EXPECT_EXIT(load(dir + "/absent.ogg"), testing::ExitedWithCode(4023 % 250), "stopNumber=4023 ");
-    EXPECT_EXIT(load(dir + "/wave.ogg"), testing::ExitedWithCode(4024 % 250), "stopNumber=4024 ");
+    auto loadAhead = [](const std::string &path) {
+        ensureAudioContext();
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        takeOggReadAhead(*startOggReadAhead(path), buffer);
+    };
+    using Loading = std::function<void(const std::string &)>;
+    for (const Loading &loading : {Loading(load), Loading(loadAhead)}) {
+        EXPECT_EXIT(loading(dir + "/absent.ogg"), testing::ExitedWithCode(4023 % 250), "stopNumber=4023 ");
+        EXPECT_EXIT(loading(dir + "/wave.ogg"), testing::ExitedWithCode(4024 % 250), "stopNumber=4024 ");
+    }
     // A file longer than the decoding area ends the program instead of
     // writing past it.
     auto decodeIntoSmallArea = [&] {

@@ -64,6 +64,30 @@ TEST(ToneRule, SynthSineToneFillsTheBuffer)
     alDeleteBuffers(1, &buffer);
 }
 
+// A tone made ahead on the background thread, or kept from its last play,
+// has the samples synthesised now; asking for another tone makes that one.
+TEST(ToneRule, TonesMadeAheadOrKeptAreTheTonesSynthesised)
+{
+    auto synthesised = [](int32_t ms, double hz) {
+        std::vector<int16_t> tone(static_cast<size_t>(toneSampleCount(ms, hz)));
+        synthesiseTone(tone.data(), int64_t(tone.size()), ms, hz);
+        return tone;
+    };
+    struct Ask {
+        bool ahead; // prepareTone first
+        int32_t ms;
+        double hz;
+    };
+    const Ask asks[] = {{true, 2000, 349.228}, {false, 2000, 349.228}, {false, 2000, 349.229},
+                        {true, 1000, 349.229}, {true, 2000, 349.229}, {false, 2000, 349.229},
+                        {true, 700, 0.0},      {false, 2000, 349.228}};
+    for (const Ask &a : asks) {
+        SCOPED_TRACE(std::to_string(a.ms) + " ms " + std::to_string(a.hz) + " Hz");
+        if (a.ahead) prepareTone(a.ms, a.hz);
+        EXPECT_EQ(toneSamples(a.ms, a.hz), synthesised(a.ms, a.hz));
+    }
+}
+
 // OpenAL refuses to swap the buffer of a playing source and to refill a
 // buffer a source holds; each would otherwise end the program mid-lesson.
 TEST(SourcePlayback, RestartingAndRefillingWhilePlayingKeepsRunning)

@@ -20,6 +20,9 @@ void fillRect(double x0, double y0, double x1, double y1, double z);
 void drawTexturedRect(unsigned int texture, double x0, double y0, double x1, double y1, double z);
 // The GL state drawTexturedRect leaves after drawing `texture`, set without drawing.
 void leaveTexturedRectState(unsigned int texture);
+// Makes the bound 2D texture sample one texel per pixel: nearest, clamped
+// to its edges, one level (kept pixels, line and glyph textures).
+void setTexelExactSampling();
 // Notes the part of an uploaded picture that can ever show: the box of its
 // texels whose alpha is above 0 (rgba top row first, width x height).
 // drawTexturedRect then limits the drawing to that box and a margin wider

@@ -405,6 +405,8 @@ bool boxInside(GLint left, GLint bottom, GLint width, GLint height, GLint window
 
 void forgetKeptBox() { kept.valid = false; }
 
+void endDrawingPass() { glFlush(); }
+
 bool keepBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height)
 {
     kept.valid = false;

@@ -70,6 +70,15 @@ void forgetBackdropCopy();
 bool drawKeptBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height);
 bool keepBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height);
 void forgetKeptBox();
+// Has what is drawn so far rasterized before anything drawn after it.
+// llvmpipe rasterizes the drawing between two flushes tile by tile (64 x
+// 64 pixels) and takes a faster path in a tile that holds only rectangles;
+// that path gives some colours one step apart (a fill's blue of 0.5 can read
+// 127 there, 128 otherwise). So what a tile shows can depend on what is
+// drawn into it later before the next flush. Keeping a box reads the window
+// (a flush); a frame that draws the kept part in full calls this where it
+// would have kept it, so the kept pixels are the ones it draws.
+void endDrawingPass();
 
 // The fixed-function state the screens' drawing helpers change (gl_draw,
 // text, control_drawing, the immediate-draw facade), so a screen that copies

@@ -336,8 +336,13 @@ static GLuint uploadToGl(int32_t width, int32_t height, int32_t repeatWrap, cons
     return name;
 }
 
+static uint32_t pictureChanges = 0;
+
+uint32_t texturePicturesChanged() { return pictureChanges; }
+
 void releasePictureTexture(GLuint name)
 {
+    ++pictureChanges;
     const auto made = unscaledTextures.find(name);
     bool keep = false;
     if (made != unscaledTextures.end()) {
@@ -400,6 +405,7 @@ GLuint loadNextTexture(int32_t width, int32_t height, int32_t repeatWrap, int32_
 {
     const uint8_t *pixels = nullptr;
     stopOnPackFailure(packReadPicture(width, height, &pixels), "loadNextTexture");
+    ++pictureChanges;
     return textureUploader(width, height, repeatWrap, pixels);
 }
 
@@ -507,6 +513,7 @@ GLuint takePictureReadAhead(PictureReadAhead &ahead)
     }
     uploadWithoutMipmaps = true;
     knownInk = &out.ink;
+    ++pictureChanges;
     const GLuint name = textureUploader(ahead.width, ahead.height, 0, out.pixels.data());
     knownInk = nullptr;
     uploadWithoutMipmaps = false;

@@ -85,6 +85,10 @@ void closeTexturePack();
 // keeps its storage for the next such picture (up to three are kept), any
 // other texture is deleted.
 void releasePictureTexture(GLuint name);
+// Moves on with every picture made into a texture (read from a pack or
+// ahead) and every one given back: while it stays, every texture name shows
+// the picture it showed (a name given back may come again with another).
+uint32_t texturePicturesChanged();
 // Makes one more texture's storage of 1024 x 1024 for such pictures (up to
 // the three kept), so that the first pictures read need not make theirs.
 void fillTexturePool();

@@ -1,6 +1,11 @@
 #include "intro/intro_lesson_screen.h"
 
 #include "frame/capture.h"
+#include "frame/control_drawing.h"
+#include "frame/draw_list.h"
+#include "frame/gl_draw.h"
+#include "frame/kept_base.h"
+#include "frame/texture_pack.h"
 #include "frame/input_template.h"
 #include "frame/message_panel.h"
 #include "frame/picture_catalogue.h"
@@ -879,13 +884,108 @@ static void holdTopicPictures(int32_t topic, int32_t step)
     readImages50PictureAhead(next.images50);
 }
 
-static void pageTimeline(ImmediateDraw &draw)
+// ---- The page's kept base ------------------------------------------------------
+//
+// A page's frame draws the cleared window, the head, the navigation and the
+// row's content (slides, diagrams, the overview mock), then the teacher, the
+// speech bubble and the message panel. The first part, the base, stays the
+// same for many frames while the teacher talks (a new mouth at every frame).
+// It is written down as a DrawList: the list, the pictures behind its
+// texture names, the looks of the navigation's buttons and the drawing
+// state it starts from make its signature. Once two frames in a row had the
+// same signature the window is kept after the base is drawn, and later frames
+// with it copy the window back instead of drawing the base, then set the
+// drawing state the base left. The teacher and all after it are drawn over
+// it as before. Every such frame has its base rasterized before the teacher
+// is drawn (endDrawingPass), as keeping it does: otherwise the teacher and
+// the bubble drawn into the same tiles could change how llvmpipe rounds the
+// base's colours, and a copy would differ from the frame it stands for.
+
+static DrawList pageBaseList;
+static bool pageBaseOpen = false;    // the list takes the base's calls
+static std::string lastPageBase;     // the last frame's signature
+static DrawState keptPageBaseState;  // the state the kept base leaves
+static int64_t pageBasesCopied = 0;
+
+int64_t introPageBasesCopied() { return pageBasesCopied; }
+
+static bool nextBaseInFull = false;
+
+void drawNextIntroPageBaseInFull() { nextBaseInFull = true; }
+
+// Written down and kept only when the window's own facade draws (a test's
+// recorder sees every call) and all of the base goes through it: not the
+// sample exercise's pages (topics 5 to 7, and topic 4 from its hand-over),
+// which draw the notation and the verdict pictures in GL themselves, and not
+// while a pop-up list is open (it hides the texts under it).
+static bool pageBaseKeepable(int32_t topic, int32_t step)
+{
+    if (hooks.draw != &glNotationDraw() || hooks.drawRowExtras != drawIntroRowExtras || popupOpen) return false;
+    if (topic >= 5 && topic <= 7) return false;
+    return !(topic == 4 && step >= 8302);
+}
+
+static ImmediateDraw &beginPageBase(ImmediateDraw &draw, bool keepable)
+{
+    pageBaseOpen = keepable;
+    if (!keepable) {
+        lastPageBase.clear();
+        return draw;
+    }
+    pageBaseList.clear();
+    return pageBaseList;
+}
+
+static ControlRecord *const navigationControls[3] = {&introLesson.previousPage, &introLesson.nextPage,
+                                                      &introLesson.quit};
+
+static std::string pageBaseSignature()
+{
+    if (!pageBaseList.comparable()) return {};
+    const std::string looks = controlsSignature(navigationControls, 3);
+    if (looks.empty()) return {};
+    std::string signature = "intro page";
+    addSignatureBytes(signature, texturePicturesChanged());
+    addUnsetDrawState(signature);
+    addSignatureText(signature, looks);
+    signature += pageBaseList.bytes();
+    return signature;
+}
+
+// Ends the base (once a frame): copies it back or draws it on `draw`, then
+// ends the drawing pass there.
+static void endPageBase(ImmediateDraw &draw)
+{
+    if (!pageBaseOpen) return;
+    pageBaseOpen = false;
+    if (nextBaseInFull) {
+        nextBaseInFull = false;
+        pageBaseList.drawOn(draw);
+        endDrawingPass();
+        return;
+    }
+    const std::string signature = pageBaseSignature();
+    if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
+        restoreDrawState(keptPageBaseState);
+        passControls(navigationControls, 3);
+        endDrawingPass();
+        ++pageBasesCopied;
+        return;
+    }
+    pageBaseList.drawOn(draw);
+    const bool repeated = !signature.empty() && signature == lastPageBase;
+    lastPageBase = signature;
+    if (repeated && keepBox(signature, 0, 0, windowWidth, windowHeight)) keptPageBaseState = captureDrawState();
+    else endDrawingPass();
+}
+
+static void pageTimeline(ImmediateDraw &base, ImmediateDraw &draw)
 {
     const int32_t topic = introLesson.progress - introFirstTopicPage + 1;
     const int32_t step = introLesson.step;
     holdTopicPictures(topic, step);
     holdTopicClips(topic, step);
-    const bool entry = runEntryStep(draw, topic, step);
+    const bool entry = runEntryStep(base, topic, step);
     if (topic == 1 && entry) return;
     if (topic == 5 && step >= 8355 && step < 8863) {
         sampleExerciseEvents(step);
@@ -905,7 +1005,8 @@ static void pageTimeline(ImmediateDraw &draw)
             entryRow.topic = int16_t(topic);
             entryRow.first = int16_t(start);
             entryRow.last = int16_t(firstRow - 1);
-            hooks.drawRowExtras(*hooks.draw, entryRow, step);
+            hooks.drawRowExtras(base, entryRow, step);
+            endPageBase(draw);
             drawTeacherAt(draw, topic, entryTeacher[topic][0], entryTeacher[topic][1], step);
         }
         return;
@@ -918,7 +1019,8 @@ static void pageTimeline(ImmediateDraw &draw)
     if (row->clipStepsAt >= 0)
         for (int32_t i = 0; i < row->clipStepCount; ++i)
             if (introClipSteps[row->clipStepsAt + i] == step) hooks.playClip(row->clip);
-    hooks.drawRowExtras(*hooks.draw, *row, step);
+    hooks.drawRowExtras(base, *row, step);
+    endPageBase(draw);
     int32_t x = row->teacherX, y = row->teacherY;
     if (row->teacherMoves) teacherPositionOfRow(*row, step, x, y);
     drawTeacherAt(draw, topic, x, y, step);
@@ -933,10 +1035,13 @@ static void pageFrame(ImmediateDraw &draw)
         return;
     }
     const int32_t progress = introLesson.progress;
-    draw.beginFrame();
-    drawPageHead(draw);
-    drawNavigation(draw);
-    pageTimeline(draw);
+    ImmediateDraw &base =
+        beginPageBase(draw, pageBaseKeepable(progress - introFirstTopicPage + 1, introLesson.step));
+    base.beginFrame();
+    drawPageHead(base);
+    drawNavigation(base);
+    pageTimeline(base, draw);
+    endPageBase(draw);
     trimWhenDue();
     draw.lessonMessagePanel(3, "Learn how the program works");
     if (progress >= introFirstTopicPage + 2) hooks.tickVoices(); // from topic 3 on

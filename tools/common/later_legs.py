@@ -82,29 +82,23 @@ def later_legs(t, singer, wait_screen, settle, wait_until, wait_for):
     def idle(spot):
         return lambda: t.screenshot().pixel(*spot) == IDLE_BUTTON
 
+    def go(button, screen, idle_spot, what):
+        """Clicks `button` and waits for `screen` with `idle_spot` idle."""
+        t.click(*button)
+        wait_screen(screen)
+        wait_until(idle(idle_spot), 30, what)
+
     # The time-line graph, from the menu.
-    t.click(*TIME_LINE_NUMBERS_QUIT)
-    wait_screen(6)
-    wait_until(idle(START_LESSON), 30, "the menu after the numbers")
-    t.click(*TIME_LINE_GRAPH)
-    wait_screen(574)
-    wait_until(idle(TIME_LINE_GRAPH_QUIT), 30, "the time-line graph")
+    go(TIME_LINE_NUMBERS_QUIT, 6, START_LESSON, "the menu after the numbers")
+    go(TIME_LINE_GRAPH, 574, TIME_LINE_GRAPH_QUIT, "the time-line graph")
     settle()
-    t.click(*TIME_LINE_GRAPH_QUIT)
-    wait_screen(6)
-    wait_until(idle(START_LESSON), 30, "the menu after the graph")
+    go(TIME_LINE_GRAPH_QUIT, 6, START_LESSON, "the menu after the graph")
 
     # About, from user management; back to the menu.
-    t.click(*CHANGE_USER)
-    wait_screen(3)
-    wait_until(idle(ABOUT_BUTTON), 30, "user management")
-    t.click(*ABOUT_BUTTON)
-    wait_screen(4)
-    wait_until(idle(ABOUT_CLOSE), 30, "About")
+    go(CHANGE_USER, 3, ABOUT_BUTTON, "user management")
+    go(ABOUT_BUTTON, 4, ABOUT_CLOSE, "About")
     settle()
-    t.click(*ABOUT_CLOSE)
-    wait_screen(3)
-    wait_until(idle(ABOUT_BUTTON), 30, "user management after About")
+    go(ABOUT_CLOSE, 3, ABOUT_BUTTON, "user management after About")
     t.click(*USER_ROW_1)
     wait_screen(6)
     wait_until(idle(START_LESSON), 30, "the menu at lesson 4")

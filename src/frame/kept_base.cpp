@@ -28,6 +28,21 @@ void addUnsetDrawState(std::string &signature)
     addSignatureBytes(signature, glIsEnabled(GL_BLEND));
 }
 
+void addDrawState(std::string &signature, const DrawState &s)
+{
+    addSignatureBytes(signature, s.colour);
+    addSignatureBytes(signature, s.texCoord);
+    for (const bool b : {s.texture2d, s.alphaTest, s.cullFace, s.blend, s.depthTest, s.scissorTest, s.pointSmooth,
+                         s.depthMask})
+        addSignatureBytes(signature, b);
+    for (const int32_t v : {static_cast<int32_t>(s.boundTexture), s.textureEnvMode, s.alphaFunc, s.cullFaceMode,
+                            s.blendSrcRgb, s.blendDstRgb, s.blendSrcAlpha, s.blendDstAlpha, s.depthFunc,
+                            s.matrixMode})
+        addSignatureBytes(signature, v);
+    for (const float v : {s.alphaRef, s.lineWidth, s.pointSize}) addSignatureBytes(signature, v);
+    addSignatureBytes(signature, s.scissorBox);
+}
+
 std::string controlsSignature(ControlRecord *const *controls, int32_t count)
 {
     std::string signature;

@@ -258,7 +258,7 @@ struct Layers {
     // staying layers' end.
     std::vector<DrawState> keptStates;
     DrawState keptEnd;
-    bool nextInFull = false;
+    bool nextInFull = false, nextInOrder = false;
     int64_t copies = 0;
 };
 
@@ -354,11 +354,12 @@ bool drawableApart()
 ImmediateDraw &beginLayeredFrame(ImmediateDraw &target, bool layered)
 {
     layers.target = &target;
-    layers.layered = layered;
+    layers.layered = layered && !layers.nextInOrder;
+    layers.nextInOrder = false;
     layers.staying.clear();
     layers.changing.clear();
     if (!layered) layers.lastSignature.clear();
-    return layered ? static_cast<ImmediateDraw &>(layers.staying) : target;
+    return layers.layered ? static_cast<ImmediateDraw &>(layers.staying) : target;
 }
 
 void changingLayer(ImmediateDraw &staying, const std::function<void(ImmediateDraw &)> &draw)
@@ -439,6 +440,7 @@ bool endLayeredFrame(const std::string &what, const std::function<void()> &passS
 }
 
 void drawNextLayeredFrameInFull() { layers.nextInFull = true; }
+void drawNextLayeredFrameInOrder() { layers.nextInOrder = true; }
 
 void forgetLayeredFrame()
 {

@@ -61,6 +61,8 @@ bool endLayeredFrame(const std::string &what, const std::function<void()> &passS
 
 // The next frame is drawn in layers without copying or keeping (tests).
 void drawNextLayeredFrameInFull();
+// The next frame is drawn in the single order, not in layers (tests).
+void drawNextLayeredFrameInOrder();
 // Nothing kept; the next frame with a signature keeps no earlier than the
 // frame after it.
 void forgetLayeredFrame();

@@ -41,6 +41,7 @@ int32_t tuneSamples = 0;
 void (*screenDraw)(const ReplayFrame &) = nullptr;
 ReplayFrame lastFrame{};
 int32_t compared = 0, copied = 0, slidingDrawn = 0;
+int64_t stepsApart = 0; // channels one step apart from the single order
 
 int32_t basesDrawn = 0; // the tempo text is drawn only with the staying layers
 void watchText(int32_t, std::string_view text, double, double)
@@ -107,6 +108,26 @@ void drawAndCompare(const ReplayFrame &f)
     if (!(keptState == wholeState)) {
         std::fprintf(stderr, "frame %d: the drawing state differs\n", compared);
         _exit(11);
+    }
+    // The frame drawn in the single order, not in layers: its rectangles'
+    // colours may lie one step apart where llvmpipe rounds them on its
+    // faster path (layered_frame.h), nothing more. A staying layer drawn
+    // under a changing one it covers would show the changing one's colour.
+    drawNextLayeredFrameInOrder();
+    screenDraw(f);
+    const std::vector<uint8_t> single = readWindowPixels();
+    restoreDrawState(wholeState); // what the next frame starts from
+    for (size_t i = 0; i < single.size(); ++i) {
+        if (single[i] == kept[i]) continue;
+        ++stepsApart;
+        if (std::abs(single[i] - kept[i]) > 1) {
+            const size_t p = i / 4;
+            std::fprintf(stderr, "frame %d: pixel (%zu, %zu) %d %d %d %d, in the single order %d %d %d %d\n", compared,
+                         p % windowWidth, p / windowWidth, kept[4 * p], kept[4 * p + 1], kept[4 * p + 2],
+                         kept[4 * p + 3], single[4 * p], single[4 * p + 1], single[4 * p + 2], single[4 * p + 3]);
+            dump(kept, single);
+            _exit(17);
+        }
     }
 }
 
@@ -191,8 +212,10 @@ void click(int x, int y)
         }
         if (currentScreen != replayOptionsScreenId) _exit(12); // the replay ran to its end
     }
-    std::fprintf(stderr, "%d frames compared, %d with the staying layers copied, %d sliding with them drawn, %d ticks\n",
-                 compared, copied, slidingDrawn, tick);
+    std::fprintf(stderr,
+                 "%d frames compared, %d with the staying layers copied, %d sliding with them drawn, %d ticks, %lld "
+                 "channels a step apart from the single order\n",
+                 compared, copied, slidingDrawn, tick, static_cast<long long>(stepsApart));
     if (compared < 400) _exit(13);
     if (copied < compared * 2 / 3) _exit(14); // all but the frames whose staying layers changed and the next
     if (slidingDrawn < 40) _exit(15); // the sliding view's indicator changes the staying layers

@@ -1,6 +1,8 @@
 #include "frame/draw_list.h"
 
 #include "frame/kept_base.h"
+#include "frame/message_panel.h"
+#include "frame/picture_catalogue.h"
 
 #include <cstring>
 #include <type_traits>
@@ -152,7 +154,19 @@ void DrawList::lessonMessagePanel(int32_t icon, std::string_view status)
 {
     put(written, Op::lessonMessagePanel, icon);
     addSignatureText(written, status);
-    canCompare = false;
+    // What it shows (the hint, an alert) and its icon's texture; an icon
+    // number of none of the panel's pictures shows what is bound before it.
+    const PanelLayout panel = messagePanelLayout(icon, std::string(status));
+    std::string looks;
+    if (panel.icon < 0 || panel.icon >= panelIconCount) canCompare = false;
+    else addSignatureBytes(looks, panelIconTextures[panel.icon]);
+    addSignatureBytes(looks, panel.icon);
+    addSignatureBytes(looks, panel.redFrame);
+    for (const PanelText &line : panel.lines) {
+        addSignatureBytes(looks, line.y);
+        addSignatureText(looks, line.text);
+    }
+    addSignatureText(written, looks);
 }
 void DrawList::fan(const double *xy, int n, double z)
 {
@@ -182,9 +196,23 @@ void DrawList::staffNote(int32_t x, int32_t key, int32_t note, int32_t colour)
     put(written, Op::staffNote, x, key, note, colour);
 }
 
-void DrawList::drawOn(ImmediateDraw &d) const
+bool DrawList::coloursAt(size_t at) const
 {
-    Reader r{written.data(), written.data() + written.size()};
+    if (at >= written.size()) return false;
+    const Op op = static_cast<Op>(written[at]);
+    return op == Op::colour || op == Op::control || op == Op::lessonMessagePanel;
+}
+
+bool DrawList::beginsFrameAt(size_t at) const
+{
+    return at < written.size() && static_cast<Op>(written[at]) == Op::beginFrame;
+}
+
+void DrawList::drawOn(ImmediateDraw &d) const { drawOn(d, 0, written.size()); }
+
+void DrawList::drawOn(ImmediateDraw &d, size_t from, size_t to) const
+{
+    Reader r{written.data() + from, written.data() + to};
     std::vector<double> xy;
     while (r.at < r.end) {
         const Op op = r.get<Op>();
@@ -275,7 +303,9 @@ void DrawList::drawOn(ImmediateDraw &d) const
         case Op::popupList: d.popupList(); break;
         case Op::lessonMessagePanel: {
             const auto icon = r.get<int32_t>();
-            d.lessonMessagePanel(icon, r.text());
+            const std::string_view status = r.text();
+            r.text(); // its looks
+            d.lessonMessagePanel(icon, status);
             break;
         }
         case Op::ellipseOutline: {

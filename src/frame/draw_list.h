@@ -5,7 +5,8 @@
 // outside stays the same too. That is the pictures behind texture names,
 // the fonts' glyphs, the looks of the screen's controls (controls()), an open
 // pop-up list (hidden texts) and the drawing state the first calls find;
-// the looks of a control drawn by control() are written with it.
+// the looks of a control drawn by control() and of the lesson message panel
+// (its icon's texture and the lines it shows) are written with them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,11 +18,20 @@ struct DrawList final : ImmediateDraw {
     // The calls so far (see above).
     const std::string &bytes() const { return written; }
     // False once a call was written whose pixels depend on more than the
-    // list holds (the pop-up list, the message panel, the frame's end, a
-    // picker control): such a list must not stand for its pixels.
+    // list holds (the pop-up list, a message panel whose icon is none of
+    // the panel's, the frame's end, a picker control): such a list must not
+    // stand for its pixels.
     bool comparable() const { return canCompare; }
     void clear();
     void drawOn(ImmediateDraw &target) const;
+    // The calls written from byte `from` (a mark() taken then) to byte `to`.
+    void drawOn(ImmediateDraw &target, size_t from, size_t to) const;
+    // Where the next call will be written.
+    size_t mark() const { return written.size(); }
+    // Whether the call written at `at` (a mark) sets the colour before it
+    // draws (colour(), a control, the message panel), or starts the frame.
+    bool coloursAt(size_t at) const;
+    bool beginsFrameAt(size_t at) const;
 
     void beginFrame() override;
     void endFrame() override;

@@ -28,6 +28,28 @@ void addUnsetDrawState(std::string &signature)
     addSignatureBytes(signature, glIsEnabled(GL_BLEND));
 }
 
+// Every item of a drawing state but the texture coordinate and the scissor
+// box.
+static void addDrawStateBut(std::string &signature, const DrawState &s)
+{
+    addSignatureBytes(signature, s.colour);
+    for (const bool b : {s.texture2d, s.alphaTest, s.cullFace, s.blend, s.depthTest, s.scissorTest, s.pointSmooth,
+                         s.depthMask})
+        addSignatureBytes(signature, b);
+    for (const int32_t v : {static_cast<int32_t>(s.boundTexture), s.textureEnvMode, s.alphaFunc, s.cullFaceMode,
+                            s.blendSrcRgb, s.blendDstRgb, s.blendSrcAlpha, s.blendDstAlpha, s.depthFunc,
+                            s.matrixMode})
+        addSignatureBytes(signature, v);
+    for (const float v : {s.alphaRef, s.lineWidth, s.pointSize}) addSignatureBytes(signature, v);
+}
+
+void addDrawState(std::string &signature, const DrawState &s)
+{
+    addDrawStateBut(signature, s);
+    addSignatureBytes(signature, s.texCoord);
+    addSignatureBytes(signature, s.scissorBox);
+}
+
 std::string controlsSignature(ControlRecord *const *controls, int32_t count)
 {
     std::string signature;
@@ -133,15 +155,7 @@ KeptBase kept;
 // while the test is on.
 void addEntryState(std::string &signature, const DrawState &s)
 {
-    addSignatureBytes(signature, s.colour);
-    for (const bool b : {s.texture2d, s.alphaTest, s.cullFace, s.blend, s.depthTest, s.scissorTest, s.pointSmooth,
-                         s.depthMask})
-        addSignatureBytes(signature, b);
-    for (const int32_t v : {static_cast<int32_t>(s.boundTexture), s.textureEnvMode, s.alphaFunc, s.cullFaceMode,
-                            s.blendSrcRgb, s.blendDstRgb, s.blendSrcAlpha, s.blendDstAlpha, s.depthFunc,
-                            s.matrixMode})
-        addSignatureBytes(signature, v);
-    for (const float v : {s.alphaRef, s.lineWidth, s.pointSize}) addSignatureBytes(signature, v);
+    addDrawStateBut(signature, s);
     if (s.scissorTest) addSignatureBytes(signature, s.scissorBox);
 }
 

@@ -40,6 +40,9 @@ void addSignatureText(std::string &signature, std::string_view text);
 // Appends what a drawing takes from the GL state without setting it: the
 // clear colour, the line width and whether blending is on.
 void addUnsetDrawState(std::string &signature);
+// Appends every item of a drawing state (gl_draw.h).
+struct DrawState;
+void addDrawState(std::string &signature, const DrawState &state);
 
 // What decides the pixels drawControl draws for these controls, in this
 // order (kind, place, state, value, focus, caption, pictures, the captions'

@@ -984,6 +984,16 @@ std::string scopeReadout(double hz)
     return text;
 }
 
+PixelBox signalTraceBox()
+{
+    const int32_t b = recordingBlockIndex >= 0 && recordingBlockIndex < blockTrackSize ? recordingBlockIndex : 0;
+    const Box text = textInkBox(lessonScreenFont, scopeReadout(pitchSamples[b]), 364, 10);
+    const Box trace = {146, -4, 458, 68};
+    const auto edge = [](double v) { return static_cast<int32_t>(std::clamp(v, -1e6, 1e6)); };
+    return {edge(std::floor(std::min(text.left, trace.left))), edge(std::floor(std::min(text.bottom, trace.bottom))),
+            edge(std::ceil(std::max(text.right, trace.right))), edge(std::ceil(std::max(text.top, trace.top)))};
+}
+
 void drawSignalTrace()
 {
     int32_t start = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/layered_frame.h"
 #include "lessons/exercise_run.h"
 
 extern int32_t lessonScreenFont; // 2 (the 9 x 15 font) after the screen's set-up
@@ -23,6 +24,8 @@ void forgetExerciseFrames();
 // readout (the exercise and the options screen's check draw it while
 // showScope is set).
 void drawSignalTrace();
+// The window pixels it can touch: the trace, its base line and the readout.
+PixelBox signalTraceBox();
 
 // The colour of a block rated 1 (below), 2 (fits) or 3 (above) in the pitch
 // traces of the exercise and the options screen's check; black otherwise.

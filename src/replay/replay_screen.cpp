@@ -12,6 +12,8 @@
 #include "frame/control_drawing.h"
 #include "frame/immediate_draw.h"
 #include "frame/input_template.h"
+#include "frame/layered_frame.h"
+#include "frame/dispatch.h"
 #include "frame/message_panel.h"
 #include "frame/timer.h"
 #include "lessons/exercise_drawing.h"
@@ -91,13 +93,36 @@ int32_t cursorBlockShown = 0;
 bool cursorFollowsBlock = true;
 int32_t lastCursorRunMs = -1000;
 
+void placeAnalyseCursor()
+{
+    if (cursorFollowsBlock && replayBlockCount > 0)
+        s.analyseCursor.relX = roundToInt32(double(analyseCursorSpan) * cursorBlockShown / replayBlockCount);
+}
+
 void drawReplayControls()
 {
     if (!countOffShown) drawControl(&s.pauseControl);
     drawControl(&s.quitControl);
-    if (cursorFollowsBlock && replayBlockCount > 0)
-        s.analyseCursor.relX = roundToInt32(double(analyseCursorSpan) * cursorBlockShown / replayBlockCount);
+    placeAnalyseCursor();
     drawControl(&s.analyseCursor);
+}
+
+// The buttons stay; the analyse cursor follows the replay.
+void drawReplayControlLayers(ImmediateDraw &d)
+{
+    if (!countOffShown) d.control(&s.pauseControl);
+    d.control(&s.quitControl);
+    placeAnalyseCursor();
+    changingLayer(d, [](ImmediateDraw &g) { g.control(&s.analyseCursor); });
+}
+
+// What drawing the buttons does besides their pixels, for a frame that
+// copies them.
+void passReplayButtons()
+{
+    ControlRecord *const buttons[2] = {&s.pauseControl, &s.quitControl};
+    if (countOffShown) passControls(buttons + 1, 1);
+    else passControls(buttons, 2);
 }
 
 void drawNavigationPanel(ImmediateDraw &d)
@@ -134,14 +159,21 @@ void drawReplayFrame(const ReplayFrame &f)
     }
     countOffShown = f.kind == ReplayFrameKind::countOff;
     scoreViewCountInFrame = countOffShown ? f.countInFrame : -1;
-    drawScoreView(d); // starts the frame
-    drawNavigationPanel(d);
-    d.controls();
+    // In layers (frame/layered_frame.h) while nothing hides texts (an open
+    // pop-up list) and these are the screen's controls.
+    const ScreenHandlers *screen = currentScreenHandlers();
+    const bool layered = !popupOpen && screen != nullptr && screen->drawControls == drawReplayControls;
+    ImmediateDraw &staying = beginLayeredFrame(d, layered);
+    drawScoreView(staying); // starts the frame
+    drawNavigationPanel(staying);
+    if (layered) drawReplayControlLayers(staying);
+    else staying.controls();
     // The sheet before the count-off has no message panel.
     if (countOffShown)
-        d.lessonMessagePanel(6, "Prepare for listening to the replay");
+        staying.lessonMessagePanel(6, "Prepare for listening to the replay");
     else if (f.kind != ReplayFrameKind::sheet)
-        d.lessonMessagePanel(10, "Analyze your performance -> learn");
+        staying.lessonMessagePanel(10, "Analyze your performance -> learn");
+    endLayeredFrame("replay", passReplayButtons);
     d.endFrame();
 }
 

@@ -21,7 +21,7 @@
 #include "lessons/lesson_state.h"
 #include "lessons/timed_notes.h"
 #include "music/tune_state.h"
-#include "frame/kept_base.h"
+#include "frame/layered_frame.h"
 #include "replay/replay_state.h"
 #include "replay/replay_view.h"
 
@@ -40,6 +40,7 @@ const ScoreViewHooks realHooks = {
     .images6 = realImages6,
     .images7 = realImages7,
     .signalTrace = drawSignalTrace, // the exercise's scope of the last analysed window
+    .signalTraceBox = signalTraceBox,
 };
 ScoreViewHooks hooks = realHooks;
 
@@ -180,11 +181,15 @@ void drawBatonCurve(ImmediateDraw &d)
     flush();
 }
 
-void drawReplayScores(ImmediateDraw &d)
+void drawReplayScoresBox(ImmediateDraw &d)
 {
     d.colour(0.1f, 0.5f, 0.1f, 0.4f);
     d.text(DrawnText::normal, viewFont(), "Scores:", 10, 750);
     frameRect(d, 5, 667, scoreNotesStartX - 10, 745, -6);
+}
+
+void drawReplayScoreCounts(ImmediateDraw &d)
+{
     d.colour(0, 0, 0, 0.4f);
     d.text(DrawnText::normal, viewFont(), "On Beat  = " + std::to_string(onBeatScore), 10, 730);
     d.text(DrawnText::normal, viewFont(), "Note ok  = " + std::to_string(noteOkCount), 10, 710);
@@ -230,55 +235,18 @@ int32_t scoreTimeSignaturePicture(int32_t numerator, int32_t denominator)
 
 using namespace scoreview;
 
-// ---- The kept base -----------------------------------------------------------------
+// ---- The layers ---------------------------------------------------------------------
 //
-// Every frame of the view starts with what stays put while the view does not
-// slide: the cleared window, the staff, clefs, signatures, tune header, tempo
-// and guide line (and the scroll indicator while it runs). Drawn through the
-// window's own facade, its pixels are kept as a box of the whole window once
-// two frames in a row drew it alike, and copied back while its signature, the
-// bytes of everything that decides them, stays the same; the rest of the frame
-// is drawn over the copy as it is drawn over the base, from the state the
-// base leaves. While a pop-up list is open (it hides texts under it) and when
-// another facade draws (a test's recorder sees every call) nothing is kept.
-
-// What decides the base's pixels; empty when it is not kept.
-static std::string baseSignature(const ImmediateDraw &d)
-{
-    if (popupOpen || &d != &glImmediateDraw()) return {};
-    std::string signature = "score view base";
-    addUnsetDrawState(signature);
-    addSignatureBytes(signature, scrollActive);
-    if (scrollActive) {
-        addSignatureBytes(signature, scrollOffsetMs);
-        addSignatureBytes(signature, scoreViewPxPerMs);
-    }
-    for (const int32_t v : {scoreNotesStartX, timeSignatureX, tuneKeyIndex, meterNumerator, meterDenominator,
-                            lessonTempo, viewFont()})
-        addSignatureBytes(signature, v);
-    const KeySignaturePicture key = scoreKeySignature(tuneKeyIndex);
-    for (const uint32_t texture : {texture7(0), texture7(1), key.picture < 0 ? 0u : texture7(key.picture),
-                                   texture7(scoreTimeSignaturePicture(meterNumerator, meterDenominator))})
-        addSignatureBytes(signature, texture);
-    addSignatureText(signature, tuneTitle);
-    addSignatureText(signature, tuneComposer);
-    addSignatureText(signature, tuneSource);
-    return signature;
-}
-
-// The drawing state the base leaves, captured when it was kept, and the last
-// frame's base signature.
-static ::DrawState keptBaseState;
-static std::string lastBaseSignature;
+// Drawn through the replay screen's layered frame (frame/layered_frame.h),
+// the pieces drawn from the clock or from the growing analysis are changing
+// layers: the play cursor, the baton curve, the amplitude and on-beat bars,
+// the cue figure, the signal trace, the rated pitch track, the running
+// scores and the count-in picture. Everything else stays while the view
+// does not slide. Drawn through another facade, every piece is drawn at
+// once, in the same order.
 
 static void drawSheetBase(ImmediateDraw &d)
 {
-    const std::string signature = baseSignature(d);
-    // The copy covers the whole window: it needs no clear.
-    if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
-        restoreDrawState(keptBaseState);
-        return;
-    }
     d.beginFrame();
     drawScrollIndicator(d);
     drawScoreStaffLines(d);
@@ -288,16 +256,15 @@ static void drawSheetBase(ImmediateDraw &d)
     drawTuneHeader(d);
     drawTempoText(d);
     drawGuideLine(d);
-    const bool repeated = !signature.empty() && signature == lastBaseSignature;
-    lastBaseSignature = signature;
-    if (repeated && keepBox(signature, 0, 0, windowWidth, windowHeight)) keptBaseState = captureDrawState();
 }
+
+static PixelBox wholeWindow() { return {0, 0, windowWidth, windowHeight}; }
 
 static void drawSheet(ImmediateDraw &d, int32_t timeMs, int32_t noteIdx, int32_t chordIdx, bool full)
 {
     drawSheetBase(d);
-    drawPlayCursor(d, timeMs, noteIdx);
-    if (full) drawBatonCurve(d);
+    changingLayer(d, [timeMs, noteIdx](ImmediateDraw &g) { drawPlayCursor(g, timeMs, noteIdx); });
+    if (full) changingLayer(d, drawBatonCurve);
     drawCountingHints(d, noteIdx);
     if (!blindExercise) {
         drawScoreNotes(d, noteIdx);
@@ -312,16 +279,19 @@ static void drawSheet(ImmediateDraw &d, int32_t timeMs, int32_t noteIdx, int32_t
     drawChordSymbols(d, chordIdx);
     drawChordAccents(d, chordIdx);
     if (full) {
-        drawAmplitudeBars(d);
-        drawOnBeatBars(d);
-        drawCueAnimation(d);
+        changingLayer(d, drawAmplitudeBars);
+        changingLayer(d, drawOnBeatBars);
+        changingLayer(d, drawCueAnimation);
     }
     if (noteLabelMode == 0) drawPartBand(d);
     if (full) {
-        signalTrace();
-        drawRatedPitchTrack(d);
+        if (hooks.signalTrace)
+            changingLayer(d, [](ImmediateDraw &) { signalTrace(); },
+                          hooks.signalTraceBox ? hooks.signalTraceBox() : wholeWindow());
+        changingLayer(d, drawRatedPitchTrack);
     }
-    drawReplayScores(d);
+    drawReplayScoresBox(d);
+    changingLayer(d, drawReplayScoreCounts);
 }
 
 void drawReplayView(ImmediateDraw &draw, int32_t timeMs, int32_t noteIdx, int32_t chordIdx)
@@ -338,7 +308,8 @@ void drawScoreView(ImmediateDraw &draw)
 {
     if (scoreViewSheetOnly) {
         drawReplaySheetView(draw, scoreViewTimeMs, scoreViewNoteIdx, scoreViewChordIdx);
-        if (scoreViewCountInFrame >= 0) drawCountInImage(draw, scoreViewCountInFrame);
+        if (scoreViewCountInFrame >= 0)
+            changingLayer(draw, [](ImmediateDraw &g) { drawCountInImage(g, scoreViewCountInFrame); });
     } else {
         drawReplayView(draw, scoreViewTimeMs, scoreViewNoteIdx, scoreViewChordIdx);
     }

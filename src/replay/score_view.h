@@ -17,6 +17,8 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/layered_frame.h"
+
 struct ImmediateDraw;
 
 // The whole view as the replay screen asks for it (replay_state.h:
@@ -34,11 +36,13 @@ void drawReplaySheetView(ImmediateDraw &draw, int32_t timeMs, int32_t noteIdx, i
 void drawCountInImage(ImmediateDraw &draw, int32_t frame);
 
 // What tests replace: the texture names of the two picture packs by picture
-// number, and the signal trace drawn with the pitch track (none unless set).
+// number, and the signal trace drawn with the pitch track (none unless set)
+// with the window pixels it can touch (none: anywhere).
 struct ScoreViewHooks {
     uint32_t (*images6)(int32_t picture);
     uint32_t (*images7)(int32_t picture);
     void (*signalTrace)();
+    PixelBox (*signalTraceBox)() = nullptr;
 };
 const ScoreViewHooks &realScoreViewHooks();
 void setScoreViewHooks(const ScoreViewHooks &hooks);

@@ -54,6 +54,7 @@ void drawOnBeatBars(ImmediateDraw &d);
 void drawCueAnimation(ImmediateDraw &d);
 void drawPartBand(ImmediateDraw &d);
 void drawRatedPitchTrack(ImmediateDraw &d);
-void drawReplayScores(ImmediateDraw &d);
+void drawReplayScoresBox(ImmediateDraw &d);    // the title and its frame
+void drawReplayScoreCounts(ImmediateDraw &d); // the four counts in it
 
 } // namespace scoreview

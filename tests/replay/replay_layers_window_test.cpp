@@ -1,11 +1,11 @@
-// The score view keeps the base of its frames (the cleared window, staff,
-// clefs, signatures, tune header, tempo and guide line) and copies it back:
-// over a whole replay of the frame table's melody, with its count-off, the
-// view sliding, a pause, the analyse cursor dragged and let go, the Quit
-// button under the mouse and an alert in the message panel, every frame the
-// replay screen draws must read back exactly as the same frame drawn with
-// nothing kept, and leave the same drawing state; most frames must copy the
-// base, and a frame whose base changed (the sliding view's indicator) draws it.
+// The replay screen draws its frames in layers (frame/layered_frame.h) and
+// copies the staying ones back: over a whole replay of the frame table's
+// melody, with its count-off, the view sliding, a pause, the analyse cursor
+// dragged and let go, the Quit button under the mouse and an alert in the
+// message panel, every frame the replay screen draws must read back exactly
+// as the same frame drawn in layers with nothing copied or kept, and leave
+// the same drawing state; most frames must copy, and a frame whose staying
+// layers changed (the sliding view's indicator) draws them.
 #include "common/generated_data.h"
 #include "common/temp_folder.h"
 #include "common/window_pixels.h"
@@ -15,6 +15,7 @@
 #include "base/screen_id.h"
 #include "frame/dispatch.h"
 #include "frame/gl_draw.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/picture_catalogue.h"
 #include "frame/text.h"
@@ -40,8 +41,9 @@ int32_t tuneSamples = 0;
 void (*screenDraw)(const ReplayFrame &) = nullptr;
 ReplayFrame lastFrame{};
 int32_t compared = 0, copied = 0, slidingDrawn = 0;
+int64_t stepsApart = 0; // channels one step apart from the single order
 
-int32_t basesDrawn = 0; // the tempo text is drawn only with the base
+int32_t basesDrawn = 0; // the tempo text is drawn only with the staying layers
 void watchText(int32_t, std::string_view text, double, double)
 {
     if (text.starts_with("Tempo = ")) ++basesDrawn;
@@ -49,7 +51,7 @@ void watchText(int32_t, std::string_view text, double, double)
 
 void dump(const std::vector<uint8_t> &kept, const std::vector<uint8_t> &whole)
 {
-    const char *dump = std::getenv("TARNOVA_KEPT_BASE_DUMP"); // where to write both frames (PPM)
+    const char *dump = std::getenv("TARNOVA_REPLAY_LAYERS_DUMP"); // where to write both frames (PPM)
     if (!dump) return;
     for (int k = 0; k < 2; ++k) {
         const std::vector<uint8_t> &img = k ? whole : kept;
@@ -73,16 +75,21 @@ void drawAndCompare(const ReplayFrame &f)
         return;
     }
     const int32_t before = basesDrawn;
+    const int64_t copiesBefore = layeredFramesCopied();
     screenDraw(f);
     // A re-analysis shows its progress at most every 40 ms of the clock: a
     // frame it left out, and one it would leave out drawn again, is not compared.
     if (f.kind == ReplayFrameKind::cursorRun) return;
     const bool copy = basesDrawn == before;
+    if (copy != (layeredFramesCopied() != copiesBefore)) {
+        std::fprintf(stderr, "frame %d: the staying layers were copied and drawn, or neither\n", compared);
+        _exit(16);
+    }
     copied += copy;
     slidingDrawn += !copy && scrollActive;
     const std::vector<uint8_t> kept = readWindowPixels();
     const DrawState keptState = captureDrawState();
-    forgetKeptBox();
+    drawNextLayeredFrameInFull();
     screenDraw(f);
     const std::vector<uint8_t> whole = readWindowPixels();
     const DrawState wholeState = captureDrawState();
@@ -91,7 +98,7 @@ void drawAndCompare(const ReplayFrame &f)
         size_t i = 0;
         while (kept[i] == whole[i]) ++i;
         const size_t p = i / 4;
-        std::fprintf(stderr, "frame %d (kind %d, block %d, base %s): pixel (%zu, %zu) %d %d %d %d, drawn whole %d %d %d %d\n",
+        std::fprintf(stderr, "frame %d (kind %d, block %d, staying layers %s): pixel (%zu, %zu) %d %d %d %d, drawn whole %d %d %d %d\n",
                      compared, static_cast<int>(f.kind), recordingBlockIndex, copy ? "copied" : "drawn",
                      p % windowWidth, p / windowWidth, kept[4 * p], kept[4 * p + 1], kept[4 * p + 2], kept[4 * p + 3],
                      whole[4 * p], whole[4 * p + 1], whole[4 * p + 2], whole[4 * p + 3]);
@@ -101,6 +108,26 @@ void drawAndCompare(const ReplayFrame &f)
     if (!(keptState == wholeState)) {
         std::fprintf(stderr, "frame %d: the drawing state differs\n", compared);
         _exit(11);
+    }
+    // The frame drawn in the single order, not in layers: its rectangles'
+    // colours may lie one step apart where llvmpipe rounds them on its
+    // faster path (layered_frame.h), nothing more. A staying layer drawn
+    // under a changing one it covers would show the changing one's colour.
+    drawNextLayeredFrameInOrder();
+    screenDraw(f);
+    const std::vector<uint8_t> single = readWindowPixels();
+    restoreDrawState(wholeState); // what the next frame starts from
+    for (size_t i = 0; i < single.size(); ++i) {
+        if (single[i] == kept[i]) continue;
+        ++stepsApart;
+        if (std::abs(single[i] - kept[i]) > 1) {
+            const size_t p = i / 4;
+            std::fprintf(stderr, "frame %d: pixel (%zu, %zu) %d %d %d %d, in the single order %d %d %d %d\n", compared,
+                         p % windowWidth, p / windowWidth, kept[4 * p], kept[4 * p + 1], kept[4 * p + 2],
+                         kept[4 * p + 3], single[4 * p], single[4 * p + 1], single[4 * p + 2], single[4 * p + 3]);
+            dump(kept, single);
+            _exit(17);
+        }
     }
 }
 
@@ -139,7 +166,7 @@ void click(int x, int y)
 
 [[noreturn]] void replayWithEveryFrameCompared(const std::string &data, const std::string &folder)
 {
-    openTestWindow("score_view_kept_base");
+    openTestWindow("replay_layers");
     glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
     setScreenLookup(screenHandlersFor);
     imagesDir = data + "images.prod/";
@@ -185,20 +212,22 @@ void click(int x, int y)
         }
         if (currentScreen != replayOptionsScreenId) _exit(12); // the replay ran to its end
     }
-    std::fprintf(stderr, "%d frames compared, %d with the base copied, %d sliding with it drawn, %d ticks\n",
-                 compared, copied, slidingDrawn, tick);
+    std::fprintf(stderr,
+                 "%d frames compared, %d with the staying layers copied, %d sliding with them drawn, %d ticks, %lld "
+                 "channels a step apart from the single order\n",
+                 compared, copied, slidingDrawn, tick, static_cast<long long>(stepsApart));
     if (compared < 400) _exit(13);
-    if (copied < compared * 3 / 4) _exit(14);
-    if (slidingDrawn < 40) _exit(15); // the sliding view's indicator changes the base
+    if (copied < compared * 2 / 3) _exit(14); // all but the frames whose staying layers changed and the next
+    if (slidingDrawn < 40) _exit(15); // the sliding view's indicator changes the staying layers
     _exit(0);
 }
 
 } // namespace
 
-TEST(ScoreViewKeptBase, EveryReplayFrameReadsBackAsDrawnWithNothingKept)
+TEST(ReplayLayers, EveryReplayFrameReadsBackAsDrawnWithNothingKept)
 {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
     const std::string data = generatedData();
-    const std::string folder = testTempFolder("score-view-kept-base");
+    const std::string folder = testTempFolder("replay-layers");
     EXPECT_EXIT(replayWithEveryFrameCompared(data, folder), ::testing::ExitedWithCode(0), "");
 }

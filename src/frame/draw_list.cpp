@@ -40,6 +40,9 @@ enum class Op : uint8_t {
     trebleStaff,
     trebleClef,
     staffNote,
+    grandStaff,
+    grandStaffClefs,
+    blendedPicture,
 };
 
 template <class... T> void put(std::string &out, Op op, const T &...values)
@@ -195,6 +198,12 @@ void DrawList::staffNote(int32_t x, int32_t key, int32_t note, int32_t colour)
 {
     put(written, Op::staffNote, x, key, note, colour);
 }
+void DrawList::grandStaff(int32_t x1, int32_t x2, int32_t x3) { put(written, Op::grandStaff, x1, x2, x3); }
+void DrawList::grandStaffClefs(int32_t x) { put(written, Op::grandStaffClefs, x); }
+void DrawList::blendedPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z)
+{
+    put(written, Op::blendedPicture, texture, x0, y0, x1, y1, z);
+}
 
 bool DrawList::coloursAt(size_t at) const
 {
@@ -260,11 +269,13 @@ void DrawList::drawOn(ImmediateDraw &d, size_t from, size_t to) const
             break;
         }
         case Op::picture:
-        case Op::backdropPicture: {
+        case Op::backdropPicture:
+        case Op::blendedPicture: {
             const auto texture = r.get<uint32_t>();
             const auto x0 = r.get<double>(), y0 = r.get<double>(), x1 = r.get<double>(), y1 = r.get<double>();
             const auto z = r.get<double>();
             if (op == Op::backdropPicture) d.backdropPicture(texture, x0, y0, x1, y1, z);
+            else if (op == Op::blendedPicture) d.blendedPicture(texture, x0, y0, x1, y1, z);
             else d.picture(texture, x0, y0, x1, y1, z);
             break;
         }
@@ -338,6 +349,12 @@ void DrawList::drawOn(ImmediateDraw &d, size_t from, size_t to) const
             d.staffNote(x, key, note, r.get<int32_t>());
             break;
         }
+        case Op::grandStaff: {
+            const auto x1 = r.get<int32_t>(), x2 = r.get<int32_t>();
+            d.grandStaff(x1, x2, r.get<int32_t>());
+            break;
+        }
+        case Op::grandStaffClefs: d.grandStaffClefs(r.get<int32_t>()); break;
         }
     }
 }

@@ -62,6 +62,9 @@ struct DrawList final : ImmediateDraw {
     void trebleStaff(int32_t x1, int32_t x2) override;
     void trebleClef(int32_t x) override;
     void staffNote(int32_t x, int32_t key, int32_t note, int32_t colour) override;
+    void grandStaff(int32_t x1, int32_t x2, int32_t x3) override;
+    void grandStaffClefs(int32_t x) override;
+    void blendedPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override;
 
 private:
     std::string written;

@@ -49,6 +49,14 @@ struct GlImmediateDraw final : ImmediateDraw {
     {
         drawTexturedRect(texture, x0, y0, x1, y1, z);
     }
+    void blendedPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        setColour(1, 1, 1, 1);
+        drawTexturedRect(texture, x0, y0, x1, y1, z);
+        glDisable(GL_BLEND);
+    }
     void backdropPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override
     {
         drawBackdropPicture(texture, x0, y0, x1, y1, z);

@@ -87,6 +87,16 @@ struct ImmediateDraw {
     virtual void trebleStaff(int32_t, int32_t) {}
     virtual void trebleClef(int32_t) {}
     virtual void staffNote(int32_t, int32_t, int32_t, int32_t) {}
+    // The grand staff from x1 to x2 (x3: the bar line, 0 for none) and its
+    // clefs at x (drawGrandStaff, drawGrandStaffClefs).
+    virtual void grandStaff(int32_t, int32_t, int32_t) {}
+    virtual void grandStaffClefs(int32_t) {}
+    // A picture blended over what lies under it in white (blending on for it,
+    // then off again), as the verdict pictures are drawn.
+    virtual void blendedPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z)
+    {
+        picture(texture, x0, y0, x1, y1, z);
+    }
 };
 
 ImmediateDraw &glImmediateDraw();

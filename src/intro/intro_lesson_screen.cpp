@@ -209,7 +209,7 @@ static const SamplePagesSound samplePagesSound = {startIntroClip, stopTeacherSou
 void setIntroLessonHooks(const IntroLessonHooks &h)
 {
     hooks = h;
-    setSamplePagesDraw(*h.draw);
+    setSamplePagesDraw(*h.draw, *h.draw);
     setSamplePagesSound(samplePagesSound);
 }
 
@@ -914,15 +914,15 @@ static bool nextBaseInFull = false;
 void drawNextIntroPageBaseInFull() { nextBaseInFull = true; }
 
 // Written down and kept only when the window's own facade draws (a test's
-// recorder sees every call) and all of the base goes through it: not the
-// sample exercise's pages (topics 5 to 7, and topic 4 from its hand-over),
-// which draw the notation and the verdict pictures in GL themselves, and not
-// while a pop-up list is open (it hides the texts under it).
+// recorder sees every call) and all of the base goes through it: on the
+// sample exercise's pages (topics 5 to 7, and topic 4 from its hand-over)
+// only while the pages' notation and pictures draw through the facade, and
+// not while a pop-up list is open (it hides the texts under it).
 static bool pageBaseKeepable(int32_t topic, int32_t step)
 {
     if (hooks.draw != &glNotationDraw() || hooks.drawRowExtras != drawIntroRowExtras || popupOpen) return false;
-    if (topic >= 5 && topic <= 7) return false;
-    return !(topic == 4 && step >= 8302);
+    const bool samplePage = (topic >= 5 && topic <= 7) || (topic == 4 && step >= 8302);
+    return !samplePage || sampleDrawingThroughFacade();
 }
 
 static ImmediateDraw &beginPageBase(ImmediateDraw &draw, bool keepable)
@@ -978,6 +978,9 @@ static void endPageBase(ImmediateDraw &draw)
     if (repeated && keepBox(signature, 0, 0, windowWidth, windowHeight)) keptPageBaseState = captureDrawState();
     else endDrawingPass();
 }
+
+// The sample pages end the base where their replay starts moving.
+static void endPageBaseOnFrameDraw() { endPageBase(*hooks.draw); }
 
 static void pageTimeline(ImmediateDraw &base, ImmediateDraw &draw)
 {
@@ -1037,11 +1040,13 @@ static void pageFrame(ImmediateDraw &draw)
     const int32_t progress = introLesson.progress;
     ImmediateDraw &base =
         beginPageBase(draw, pageBaseKeepable(progress - introFirstTopicPage + 1, introLesson.step));
+    setSamplePagesDraw(base, draw, &base == &draw ? nullptr : endPageBaseOnFrameDraw);
     base.beginFrame();
     drawPageHead(base);
     drawNavigation(base);
     pageTimeline(base, draw);
     endPageBase(draw);
+    setSamplePagesDraw(draw, draw);
     trimWhenDue();
     draw.lessonMessagePanel(3, "Learn how the program works");
     if (progress >= introFirstTopicPage + 2) hooks.tickVoices(); // from topic 3 on

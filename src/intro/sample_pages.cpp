@@ -22,7 +22,6 @@
 #include "music/voice_sequencer.h"
 #include "sound/sound_layer.h"
 
-#include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -32,41 +31,37 @@ namespace {
 
 // ---- Real hooks ---------------------------------------------------------------
 
-// The notation and the pictures draw in GL only where a context exists
-// (the tests run the pages through a recording facade without one).
+ImmediateDraw &draw();
+
+// The notation and the pictures go through the pages' facade (so a page's
+// kept base sees them), and only where a context exists: the tests run the
+// pages through a recording facade without one.
 void realStaffWithNote(int32_t note)
 {
     if (!haveGlContext()) return;
-    drawGrandStaff(100, 280, 0);
-    drawGrandStaffClefs(100);
-    drawStaffNote(220, 0, note, 1);
+    ImmediateDraw &d = draw();
+    d.grandStaff(100, 280, 0);
+    d.grandStaffClefs(100);
+    d.staffNote(220, 0, note, 1);
 }
 
 void realPoint(double x, double y, double z)
 {
-    if (!haveGlContext()) return;
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_POINT_SMOOTH);
-    glPointSize(3);
-    glBegin(GL_POINTS);
-    glVertex3d(x, y, z);
-    glEnd();
-    glDisable(GL_POINT_SMOOTH);
-    glPointSize(1);
+    if (haveGlContext()) draw().point(x, y, z, 3);
 }
 
 void realVerdictIcon(double x, double y, int32_t picture)
 {
-    if (haveGlContext()) drawVerdictPicture(images44Textures + 1, x, y, picture);
+    if (haveGlContext() && picture >= 1 && picture <= 3)
+        draw().blendedPicture(images44Textures[picture], x, y, x + 128, y + 128, -8);
 }
 
 void realArrow(int32_t style, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width)
 {
-    if (haveGlContext()) drawArrow(style, x1, y1, x2, y2, width);
+    if (haveGlContext()) draw().arrow(false, style, x1, y1, x2, y2, width);
 }
 
 // The small picture and the diagram pair are the other pages' pictures.
-ImmediateDraw &draw();
 void realSmallPicture(int32_t x, int32_t y) { drawSmallPicture(draw(), x, y); }
 void realDiagramPair(int32_t n, int32_t x) { drawDiagramPair(draw(), n, x); }
 
@@ -94,6 +89,9 @@ SampleDrawHooks makeRealHooks()
 
 SampleDrawHooks hooks = makeRealHooks();
 ImmediateDraw *pageDraw = nullptr;
+ImmediateDraw *restDraw = nullptr; // where the pages draw once the base ended
+void (*baseEnd)() = nullptr;       // ends the frame's base (none: no base kept)
+bool replayMoves = false;          // the replay drawn runs on at every step
 
 ImmediateDraw &draw()
 {
@@ -205,7 +203,7 @@ void drawDelayBar(ImmediateDraw &d)
     d.quad(345, 158, 615, 182, -12);
 }
 
-void drawTimeLine(ImmediateDraw &d, int32_t phase, int32_t tick)
+void drawTimeLineScale(ImmediateDraw &d)
 {
     d.colour(0, 0.549f, 0, 1);
     d.text(DrawnText::normal, lessonScreenFont, "Designated", 240, 218);
@@ -218,6 +216,10 @@ void drawTimeLine(ImmediateDraw &d, int32_t phase, int32_t tick)
     grey(d);
     d.line(195, 195, 735, 195, -11);
     for (double x : {195.0, 225.0, 345.0, 615.0, 735.0}) d.line(x, 190, x, 200, -11);
+}
+
+void drawTimeLineProgress(ImmediateDraw &d, int32_t phase, int32_t tick)
+{
     const double c = sampleTimeLineLength(phase, tick, sample.delayMs);
     if (c != 0) {
         d.colour(1, 0, 0, 0.4f);
@@ -232,6 +234,12 @@ void bracket(ImmediateDraw &d, double x0, double x1)
     d.line(x0, 245, x1, 245, -7);
     d.line(x0, 240, x0, 250, -7);
     d.line(x1, 240, x1, 250, -7);
+}
+
+void drawTimeLine(ImmediateDraw &d, int32_t phase, int32_t tick)
+{
+    drawTimeLineScale(d);
+    drawTimeLineProgress(d, phase, tick);
 }
 
 std::string syllable() { return solfegeName(false, sample.note); }
@@ -352,7 +360,19 @@ const SampleDrawHooks &realSampleDrawHooks()
     return real;
 }
 void setSampleDrawHooks(const SampleDrawHooks &h) { hooks = h; }
-void setSamplePagesDraw(ImmediateDraw &d) { pageDraw = &d; }
+bool sampleDrawingThroughFacade()
+{
+    const SampleDrawHooks &r = realSampleDrawHooks();
+    return hooks.staffWithNote == r.staffWithNote && hooks.arrow == r.arrow && hooks.point == r.point &&
+           hooks.verdictIcon == r.verdictIcon && hooks.smallPicture == r.smallPicture &&
+           hooks.diagramPair == r.diagramPair;
+}
+void setSamplePagesDraw(ImmediateDraw &d, ImmediateDraw &rest, void (*endBase)())
+{
+    pageDraw = &d;
+    restDraw = &rest;
+    baseEnd = endBase;
+}
 
 namespace {
 SamplePagesSound screenSound = {};
@@ -368,20 +388,35 @@ void stopTeacher()
 
 void setSamplePagesSound(const SamplePagesSound &sound) { screenSound = sound; }
 
-void drawSampleReplay(ImmediateDraw &d)
+// A replay that runs on at every step moves from its time line's progress
+// on (the progress, the delay, the traces and their cursors): the page's
+// kept base ends before it, and the rest of the page is drawn at every
+// frame in its order.
+ImmediateDraw &replayRestOn(ImmediateDraw &d)
+{
+    if (!replayMoves || baseEnd == nullptr || &d != pageDraw) return d;
+    baseEnd();
+    baseEnd = nullptr;
+    pageDraw = restDraw;
+    return *restDraw;
+}
+
+void drawSampleReplay(ImmediateDraw &base)
 {
     const SampleReplayFrame &f = lastSampleReplayFrame();
     const int32_t phase = sample.phase;
     // The delay bar lies behind everything (depth -12): without a depth
     // buffer it is drawn first, so the red part of the delay still to come
     // covers it.
-    drawDelayBar(d);
-    if (afterListen(f.phaseBefore)) drawTriangle(d);
-    drawStaffAndParameters(d);
-    drawDeviationAxes(d);
-    drawParameterLines(d);
-    drawExercisesToDo(d);
-    drawTimeLine(d, phase, f.tick);
+    drawDelayBar(base);
+    if (afterListen(f.phaseBefore)) drawTriangle(base);
+    drawStaffAndParameters(base);
+    drawDeviationAxes(base);
+    drawParameterLines(base);
+    drawExercisesToDo(base);
+    drawTimeLineScale(base);
+    ImmediateDraw &d = replayRestOn(base);
+    drawTimeLineProgress(d, phase, f.tick);
     if (phase == samplePhaseDelay) {
         d.colour(1, 0, 0, 1);
         d.quad(345 + sample.delayFrame * sampleFrameMs / sample.delayMs * 270, 156, 615, 184, -5);
@@ -459,12 +494,14 @@ void drawSampleFeedback(ImmediateDraw &d, int32_t stage, int32_t tick)
 
 namespace {
 
-// R(t): the replay at tick t, drawn.
-int32_t replayAt(int32_t tick)
+// R(t): the replay at tick t, drawn (moving: t moves on at every step).
+int32_t replayAt(int32_t tick, bool moving = false)
 {
     const int32_t e = runSampleExerciseReplay(1, sample.phase, sample.delayFrame, sample.trainingCounter,
                                               sample.testCounter, tick);
+    replayMoves = moving;
     drawSampleReplay(draw());
+    replayMoves = false;
     return e;
 }
 
@@ -685,7 +722,7 @@ void commentedPage(int32_t row, int32_t step)
                 if (p.endTest != kept) sample.testCounter = p.endTest;
             }
         }
-        replayAt(tick);
+        replayAt(tick, tick > r->tick && tick < p.lastTick);
         break;
     }
     case Shown::feedback: feedbackAt(r->tick, 258); break;
@@ -728,7 +765,7 @@ void drawSampleRowExtras(int32_t, int32_t step)
     } else if (step >= 8345 && step <= 8347) {
         replayAt(0);
     } else if (step >= 8863 && step <= 8902) {
-        replayAt(step - 8863 + 508);
+        replayAt(step - 8863 + 508, true);
     } else if (step >= 8903 && step <= 9168) {
         feedbackPage(row, step);
     } else if (step >= 9178 && step <= 14068) {
@@ -756,7 +793,7 @@ void sampleEntryStep(int32_t topic, int32_t step)
 int32_t sampleExerciseAtTick(int32_t tick)
 {
     if (tick == 0) sample.phase = samplePhaseNotStarted;
-    const int32_t event = replayAt(tick);
+    const int32_t event = replayAt(tick, true);
     if (event == sampleEventListen) hooks.referenceNote();
     return event;
 }

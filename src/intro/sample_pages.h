@@ -30,8 +30,10 @@ void drawSampleRowExtrasOfRow(ImmediateDraw &draw, const IntroPageRow &row, int3
 // answer (and the frame's capture counters as its recording hooks).
 void startSampleLesson();
 
-// The facade the pages draw through (glImmediateDraw() until set).
-void setSamplePagesDraw(ImmediateDraw &draw);
+// The facade the pages draw through (glImmediateDraw() until set). A page
+// frame sets the one its base is written on, with endBase: a replay that
+// moves calls it where its moving parts start, then draws on `rest`.
+void setSamplePagesDraw(ImmediateDraw &draw, ImmediateDraw &rest, void (*endBase)() = nullptr);
 
 // What the pages ask of the screen that shows them: a clip 1..212 started on
 // the teacher's source, and the teacher's source stopped. The screen installs
@@ -57,6 +59,9 @@ struct SampleDrawHooks {
 };
 const SampleDrawHooks &realSampleDrawHooks();
 void setSampleDrawHooks(const SampleDrawHooks &hooks);
+// True while the real hooks draw: all the pages draw then goes through the
+// facade set by setSamplePagesDraw.
+bool sampleDrawingThroughFacade();
 
 // The exercise layout of one replay frame and of a feedback stage (the
 // model's state after the call), for the pages and the tests.

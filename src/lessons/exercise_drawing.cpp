@@ -895,11 +895,7 @@ void drawOutOfPrecision(ImmediateDraw &d)
 void drawVerdictPicture(const unsigned int *pictures, double x, double y, int32_t kind)
 {
     if (kind < 1 || kind > 3) return;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    setColour(1, 1, 1, 1);
-    drawTexturedRect(pictures[kind - 1], x, y, x + 128, y + 128, -8);
-    glDisable(GL_BLEND);
+    glImmediateDraw().blendedPicture(pictures[kind - 1], x, y, x + 128, y + 128, -8);
 }
 
 void loadExercisePicturePack(int32_t pack)

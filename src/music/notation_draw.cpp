@@ -50,6 +50,12 @@ struct GlNotationDraw final : ImmediateDraw {
     {
         drawStaffNote(x, key, note, colour);
     }
+    void grandStaff(int32_t x1, int32_t x2, int32_t x3) override { drawGrandStaff(x1, x2, x3); }
+    void grandStaffClefs(int32_t x) override { drawGrandStaffClefs(x); }
+    void blendedPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override
+    {
+        gl.blendedPicture(texture, x0, y0, x1, y1, z);
+    }
 };
 
 } // namespace

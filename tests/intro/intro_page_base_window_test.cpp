@@ -5,7 +5,10 @@
 // frame drawn in full, and leave the drawing state the full frame leaves;
 // the mock's lesson changing, a pressed mock button, the portrait, the
 // ellipse, the framed panel, the growing bar chart and a hovered
-// navigation button each draw the base anew.
+// navigation button each draw the base anew. The same for the sample
+// exercise's pages (topic 4's hand-over, topics 5 to 7): the exercise
+// running with its time line, delay and traces moving over the kept base,
+// its staff, arrows, verdict pictures and the commented frames' marks.
 #include "intro_fakes.h"
 
 #include "common/rgba_texture.h"
@@ -14,6 +17,8 @@
 #include "frame/dispatch.h"
 #include "frame/gl_draw.h"
 #include "intro/intro_pages.h"
+#include "intro/sample_exercise.h"
+#include "intro/sample_pages.h"
 #include "lessons/picture_sets.h"
 #include "music/notation_draw.h"
 
@@ -83,12 +88,14 @@ int64_t runFrames(int32_t topic, int32_t step, int32_t frames, int32_t hoverAt =
         if (i == hoverAt) introLesson.nextPage.state = stateHover;
         if (i == hoverAt + 2) introLesson.nextPage.state = stateIdle;
         const IntroLessonState saved = introLesson;
+        const SampleExercise savedSample = sample;
         const int32_t clock = world->clock;
         const int32_t shown = introLesson.step;
         const int64_t copiesBefore = introPageBasesCopied();
         const Drawn asShown = frameNow();
         const bool wasCopy = introPageBasesCopied() != copiesBefore;
         introLesson = saved;
+        sample = savedSample;
         world->clock = clock;
         drawNextIntroPageBaseInFull();
         const int64_t copies = introPageBasesCopied();
@@ -127,7 +134,14 @@ int64_t runFrames(int32_t topic, int32_t step, int32_t frames, int32_t hoverAt =
     IntroLessonHooks h = introFakeHooks();
     h.draw = &glNotationDraw();
     h.drawRowExtras = drawIntroRowExtras;
+    h.entryStep = sampleEntryStep;
+    h.sampleExercise = sampleExerciseAtTick;
     setIntroLessonHooks(h);
+    // The sample exercise's drawing as the program's, its voices silent.
+    SampleDrawHooks voiceless = realSampleDrawHooks();
+    voiceless.setUpVoices = voiceless.referenceNote = voiceless.countShownVoices = [] {};
+    voiceless.timedSequence = [](int32_t) {};
+    setSampleDrawHooks(voiceless);
     PictureSetHooks pictures{noOpen, windowPicture, noClose, keepName, nullptr, skip};
     setPictureSetHooks(pictures);
     // The page's controls() draws the screen's own controls (the navigation).
@@ -156,6 +170,18 @@ int64_t runFrames(int32_t topic, int32_t step, int32_t frames, int32_t hoverAt =
         {9, 17903, 8, -1, true},  // the ellipse comes
         {9, 19573, 8, -1, true},  // the framed panel
         {9, 20360, 8, -1, false}, // the bar chart grows at every frame
+        {4, 8302, 8, -1, true},   // the hand-over: the exercise's first frame
+        {5, 0, 40, -1, true},     // the entry frames, the exercise starts, listening
+        {5, 8420, 12, -1, true},  // the delay: its bar and the training trace move
+        {5, 8560, 12, -1, true},  // singing: the test trace and its cursor move
+        {5, 8850, 24, -1, true},  // the exercise ends, its last frames replayed
+        {6, 0, 12, -1, true},     // the feedback's first stage
+        {6, 8953, 12, -1, true},  // the judged window and the verdict picture
+        {7, 0, 12, -1, true},     // the exercise restarted, the ellipse
+        {7, 9352, 12, -1, true},  // the replay runs on under the small picture
+        {7, 9477, 12, -1, true},  // the replay runs on under the ellipse
+        {7, 10084, 8, -1, true},  // the arrows from the sung note
+        {7, 12642, 8, -1, true},  // the feedback's fourth stage
     };
     int64_t copied = 0;
     for (const Run &r : runs) {
@@ -168,7 +194,7 @@ int64_t runFrames(int32_t topic, int32_t step, int32_t frames, int32_t hoverAt =
     _exit(0);
 }
 
-TEST(IntroPageBase, CopiedFramesOfTopicsFourAndNineReadBackAsDrawnInFull)
+TEST(IntroPageBase, CopiedFramesOfTheTopicsReadBackAsDrawnInFull)
 {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
     EXPECT_EXIT(drawPages(), ::testing::ExitedWithCode(0), "");

@@ -18,7 +18,10 @@
 // asleep in between, as in the program). Counters: the frame's median, 99th
 // percentile and worst wall time in ms (the worst after the first, which
 // reads and analyses the recording), the median process CPU per frame (every
-// thread, the renderer's included), and frames per replay.
+// thread, the renderer's included), frames per replay, and per part of the
+// melody played (part1, part2: 0 before the playback is left out) the
+// frames' median wall time and the share of frames whose staying layers were
+// copied back.
 #include <benchmark/benchmark.h>
 
 #include <GL/freeglut.h>
@@ -35,6 +38,7 @@
 #include "base/screen_id.h"
 #include "base/shared.h"
 #include "frame/dispatch.h"
+#include "frame/layered_frame.h"
 #include "frame/picture_catalogue.h"
 #include "frame/timer.h"
 #include "lessons/lesson_state.h"
@@ -118,6 +122,9 @@ void BM_ReplayFrameOverTheMelody(benchmark::State &state)
     }
     openWindow();
     std::vector<double> frames, cpu;
+    constexpr int32_t partsShown = 2;
+    std::vector<double> partFrames[partsShown];
+    int64_t partCopies[partsShown] = {};
     double worstWarm = 0;
     int32_t replays = 0;
     for (auto _ : state) {
@@ -125,9 +132,15 @@ void BM_ReplayFrameOverTheMelody(benchmark::State &state)
         bool first = true;
         while (currentScreen == replayScreenId) {
             audioClockMs = static_cast<int32_t>(std::lround(1000.0 * static_cast<double>(samplesConsumed) / 44100.0));
+            const int32_t part = replayRun.running ? replayRun.partIndex : -1;
+            const int64_t copiesBefore = layeredFramesCopied();
             const double t0 = wallMs(), c0 = cpuMs();
             displayCurrentScreen();
             const double ms = wallMs() - t0;
+            if (part >= 0 && part < partsShown) {
+                partFrames[part].push_back(ms);
+                partCopies[part] += layeredFramesCopied() - copiesBefore;
+            }
             frames.push_back(ms);
             cpu.push_back(cpuMs() - c0);
             if (!first) worstWarm = std::max(worstWarm, ms);
@@ -143,6 +156,14 @@ void BM_ReplayFrameOverTheMelody(benchmark::State &state)
     state.counters["p99Ms"] = frames[frames.size() * 99 / 100];
     state.counters["worstAfterFirstMs"] = worstWarm;
     state.counters["medianCpuMs"] = cpu[cpu.size() / 2];
+    for (int32_t part = 0; part < partsShown; ++part) {
+        std::vector<double> &v = partFrames[part];
+        if (v.empty()) continue;
+        const std::string name = "part" + std::to_string(part + 1);
+        state.counters[name + "copied"] = static_cast<double>(partCopies[part]) / static_cast<double>(v.size());
+        std::sort(v.begin(), v.end());
+        state.counters[name + "MedianMs"] = v[v.size() / 2];
+    }
 }
 
 // The reference in the same run and window: a frame that only clears and

@@ -13,18 +13,55 @@
 // the process's CPU time then (every thread, the renderer's included), so a
 // reader gets the CPU share between any two frames. DURATION_MS leaves out
 // the time a recording frame waits for the microphone's next block.
-// tools/frame-table reads it. With TARNOVA_SUNG_TUNE set, a lesson sung as a
+// tools/frame-table reads it. With TARNOVA_FRAME_DETAIL set, each frame line
+// is followed by
+//
+//   detail THREAD_CPU_MS MINOR_FAULTS MAJOR_FAULTS VOLUNTARY INVOLUNTARY WAITED_MS COPIED
+//
+// the main thread's CPU time, page faults and context switches since the
+// previous frame ended (the frame's own and the little input handling
+// between), which tells a frame that computed long from one that waited
+// (on the renderer's threads or the X server) or was preempted; the time
+// the frame waited for the microphone (left out of DURATION_MS); and 1 when
+// the frame copied a layered frame's staying layers back (the replay). With TARNOVA_SUNG_TUNE set, a lesson sung as a
 // melody leaves that recording to the replay (tools/common/sung_tune.h).
 //
 //   tarnova-framewatch      (same environment and data folder as tarnova)
 #include "../common/demo_handover.h"
 #include "../common/sung_tune.h"
 #include "base/screen_id.h"
+#include "frame/capture.h"
+#include "frame/layered_frame.h"
 #include "frame/timer.h"
 #include "lessons/exercise_run.h"
 #include "replay/replay_run.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sys/resource.h>
+
+static bool printDetail = false;
+
+static void printFrameDetail()
+{
+    static double lastCpu = 0, lastWaited = 0;
+    static int64_t lastCopies = 0;
+    static rusage last{};
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    const double cpu = t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    rusage now{};
+    getrusage(RUSAGE_THREAD, &now);
+    const int64_t copies = layeredFramesCopied();
+    std::printf("detail %.3f %ld %ld %ld %ld %.3f %d\n", cpu - lastCpu, now.ru_minflt - last.ru_minflt,
+                now.ru_majflt - last.ru_majflt, now.ru_nvcsw - last.ru_nvcsw, now.ru_nivcsw - last.ru_nivcsw,
+                captureWaitedMs - lastWaited, static_cast<int>(copies - lastCopies));
+    lastCpu = cpu;
+    lastWaited = captureWaitedMs;
+    lastCopies = copies;
+    last = now;
+}
 
 static void printFrame(int32_t screen, double startMs, double cpuMs, double durationMs)
 {
@@ -33,12 +70,14 @@ static void printFrame(int32_t screen, double startMs, double cpuMs, double dura
     else if (screen == introLessonScreenId) part = introLesson.progress;
     else if (screen == replayScreenId && replayRun.running) part = replayRun.partIndex + 1;
     std::printf("frame %d %d %.3f %.3f %.3f\n", screen, part, startMs, cpuMs, durationMs);
+    if (printDetail) printFrameDetail();
     std::fflush(stdout);
     handSungTuneAfterExercise(screen);
 }
 
 int main(int argc, char **argv)
 {
+    printDetail = std::getenv("TARNOVA_FRAME_DETAIL") != nullptr;
     frameWatcher = printFrame;
     return runWithLoadingHandOver(argc, argv, -1, nullptr);
 }

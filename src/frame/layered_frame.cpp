@@ -254,6 +254,8 @@ struct Layers {
     DrawList staying;
     std::vector<Changing> changing;
     std::string lastSignature, refusedSignature;
+    // The last frame drawn in layers (not in full) copied K back.
+    bool lastCopied = false;
     // When K was kept: the state at each changing layer's mark and at the
     // staying layers' end.
     std::vector<DrawState> keptStates;
@@ -383,6 +385,7 @@ bool endLayeredFrame(const std::string &what, const std::function<void()> &passS
     layers.nextInFull = false;
     if (!drawableApart()) {
         layers.lastSignature.clear();
+        layers.lastCopied = false;
         drawInOrder(target);
         return false;
     }
@@ -401,11 +404,13 @@ bool endLayeredFrame(const std::string &what, const std::function<void()> &passS
     // single order, and so is every later one with its signature.
     if (!signature.empty() && signature == layers.refusedSignature) {
         layers.lastSignature = signature;
+        layers.lastCopied = false;
         drawInOrder(target);
         return false;
     }
     const auto refuse = [&] {
         layers.refusedSignature = signature;
+        layers.lastCopied = false;
         forgetKeptBox();
         restoreDrawState(entry);
         drawInOrder(target);
@@ -419,14 +424,22 @@ bool endLayeredFrame(const std::string &what, const std::function<void()> &passS
             return false;
         }
         ++layers.copies;
+        layers.lastCopied = true;
         return true;
     }
     std::vector<DrawState> states;
     drawStaying(target, states);
     const DrawState end = captureDrawState();
-    const bool keep = !signature.empty() && signature == layers.lastSignature &&
+    // Kept once two frames in a row had the signature, or at once after a
+    // frame that copied: the layers stood still until this change, which
+    // then mostly stays for frames (a note reached), where a frame of a
+    // sliding view changes at every frame and keeps nothing.
+    const bool keep = !signature.empty() && (signature == layers.lastSignature || layers.lastCopied) &&
                       keepBox(signature, 0, 0, windowWidth, windowHeight);
-    if (!inFull) layers.lastSignature = signature;
+    if (!inFull) {
+        layers.lastSignature = signature;
+        layers.lastCopied = false;
+    }
     endDrawingPass();
     if (!drawChanging(target, states, end)) {
         refuse();
@@ -447,6 +460,7 @@ void forgetLayeredFrame()
     forgetKeptBox();
     layers.lastSignature.clear();
     layers.refusedSignature.clear();
+    layers.lastCopied = false;
 }
 
 int64_t layeredFramesCopied() { return layers.copies; }

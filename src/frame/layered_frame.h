@@ -15,10 +15,12 @@
 //      one after the other) from the state the staying layers before it
 //      left, then the staying layers after it again, clipped (scissor) to
 //      the box its pixels lie in, so they cover it as in the single order.
-// Once two frames in a row had the same signature K is kept (a kept box of
-// the whole window), and later frames with it copy K back in place of
-// pass 1. Pass 2 is the same list of calls either way, so a copied frame
-// reads back as the same frame drawn in full. (llvmpipe rasterizes a 64 x 64
+// Once two frames in a row had the same signature, or at once when the
+// frame before copied an earlier K (a change after layers that stood still
+// mostly stays a while), K is kept (a kept box of the whole window), and
+// later frames with it copy K back in place of pass 1. Pass 2 is the same
+// list of calls either way, so a copied frame reads back as the same frame
+// drawn in full. (llvmpipe rasterizes a 64 x 64
 // tile of rectangles only on a faster path that rounds some colours one
 // step apart: a frame drawn in one pass would have K's pixels depend on
 // where the changing layers lie.)

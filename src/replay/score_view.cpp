@@ -239,16 +239,18 @@ using namespace scoreview;
 //
 // Drawn through the replay screen's layered frame (frame/layered_frame.h),
 // the pieces drawn from the clock or from the growing analysis are changing
-// layers: the play cursor, the baton curve, the amplitude and on-beat bars,
-// the cue figure, the signal trace, the rated pitch track, the running
-// scores and the count-in picture. Everything else stays while the view
-// does not slide. Drawn through another facade, every piece is drawn at
-// once, in the same order.
+// layers: the scroll indicator, the play cursor, the baton curve, the
+// amplitude and on-beat bars, the cue figure, the signal trace, the rated
+// pitch track, the running scores and the count-in picture. Everything else
+// stays while the view does not move. (The indicator grows for a fifth of
+// the view's span before the view moves, at every frame: were it a staying
+// layer, none of those frames could be copied.) Drawn through another
+// facade, every piece is drawn at once, in the same order.
 
 static void drawSheetBase(ImmediateDraw &d)
 {
     d.beginFrame();
-    drawScrollIndicator(d);
+    changingLayer(d, drawScrollIndicator);
     drawScoreStaffLines(d);
     drawScoreClefs(d);
     drawScoreKeySignature(d);

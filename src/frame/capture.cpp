@@ -28,9 +28,9 @@ static int64_t steadyNowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 static void readFromDevice(int16_t *block, int32_t samples) { alcCaptureSamples(captureDevice, block, samples); }
-static void pauseOneMs() { usleep(1000); }
+static void pauseMs(int32_t ms) { usleep(static_cast<useconds_t>(ms) * 1000); }
 
-static const CaptureSource deviceSource = {steadyNowMs, captureSamplesAvailable, readFromDevice, pauseOneMs};
+static const CaptureSource deviceSource = {steadyNowMs, captureSamplesAvailable, readFromDevice, pauseMs};
 static CaptureSource source = deviceSource;
 
 static int64_t recordingStartMs = 0; // source.nowMs() at the last startCapture
@@ -126,7 +126,8 @@ bool readCaptureBlock(int16_t *block)
     WaitTimer waited;
     int32_t waiting = source.available();
     while (captureRunning && !fellBehind) {
-        if (captureLagMs(source.nowMs(), waiting) > captureLagToleranceMs) {
+        const int64_t lag = captureLagMs(source.nowMs(), waiting);
+        if (lag > captureLagToleranceMs) {
             fellBehind = true;
             break;
         }
@@ -135,8 +136,12 @@ bool readCaptureBlock(int16_t *block)
             samplesRead += samplesPerBlock;
             return true;
         }
+        // Until the missing samples can have been captured, and never past
+        // the moment the lag would pass the tolerance.
+        const int64_t missingMs = ((samplesPerBlock - waiting) * 1000 + samplesPerSecond - 1) / samplesPerSecond;
+        const int64_t ms = std::clamp<int64_t>(std::min(missingMs, captureLagToleranceMs - lag + 1), 1, 1000);
         waited.pausing();
-        source.pause();
+        source.pause(static_cast<int32_t>(ms));
         waiting = source.available();
     }
     std::memset(block, 0, sizeof(int16_t) * samplesPerBlock);

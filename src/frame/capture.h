@@ -53,7 +53,7 @@ struct CaptureSource {
     int64_t (*nowMs)();                             // a monotonic clock
     int32_t (*available)();                         // samples waiting
     void (*read)(int16_t *block, int32_t samples);  // takes that many
-    void (*pause)();                                // 1 ms
+    void (*pause)(int32_t ms);                      // sleeps that long
 };
 const CaptureSource &realCaptureSource();
 void setCaptureSource(const CaptureSource &source);
@@ -66,8 +66,12 @@ void startRecordingClock();
 // `waiting` samples not yet read.
 int64_t captureLagMs(int64_t nowMs, int32_t waiting);
 
-// Waits, polling every 1 ms, until 2048 samples are waiting or the capture
-// stops running, then reads them into `block`. A capture that falls behind
+// Waits until 2048 samples are waiting or the capture stops running, then
+// reads them into `block`. It sleeps until the block's last sample can have
+// been captured (what is missing at 44.1 samples a ms, at least 1 ms), then
+// polls every 1 ms: a frame that waits a block's time asks the device a few
+// times, not at every millisecond (each asking wakes the sound server's
+// thread). A capture that falls behind
 // real time by more than the tolerance marks the recording as fallen behind
 // (captureFellBehind) and gives up at once, then and on every later read of
 // the recording: false, and `block` is silence.

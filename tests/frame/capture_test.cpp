@@ -57,9 +57,9 @@ const CaptureSource fakeSource = {
         std::fill(block, block + n, int16_t{7});
         mic.taken += n;
     },
-    [] {
+    [](int32_t ms) {
         ++mic.pauses;
-        mic.now += 1;
+        mic.now += ms;
     },
 };
 
@@ -106,6 +106,20 @@ TEST_F(CaptureLag, AMicrophoneInRealTimeNeverFallsBehind)
     mic.now += 2000;
     EXPECT_EQ(readBlocks(40), 40);
     EXPECT_FALSE(captureFellBehind());
+}
+
+TEST_F(CaptureLag, AReadThatWaitsSleepsUntilTheBlockCanBeThere)
+{
+    // Frames back to back: each read waits a block's time for its sound, in
+    // a sleep or two, not a poll at every millisecond; it ends within a
+    // millisecond of the block's last sample.
+    std::vector<int16_t> block(samplesPerBlock);
+    for (int i = 1; i <= 20; ++i) {
+        const int32_t pauses = mic.pauses;
+        ASSERT_TRUE(readCaptureBlock(block.data()));
+        EXPECT_LE(mic.pauses - pauses, 2) << i;
+        EXPECT_LE(mic.delivered() - mic.taken, 45) << i;
+    }
 }
 
 TEST_F(CaptureLag, AMicrophoneThatStopsOrSlowsFailsOnceTheToleranceIsPassed)

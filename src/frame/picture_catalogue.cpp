@@ -124,11 +124,16 @@ static void packPath(int32_t pack, std::string &path)
 
 // The Images6 pictures are freed for a visit to the introduction and read
 // again after it: each is made mapped on its own (see mapPictureBlocksApart),
-// so those read again take the memory the freed ones handed back.
+// so those read again take the memory the freed ones handed back. The
+// screens draw the pictures of 190 x 210 at their own size or not at all
+// (the score view's cue figure, slots 0..107), so they are made without
+// mipmap levels, a quarter less memory for the same pixels; the count-in's
+// pictures of 190 x 211 are drawn a row smaller and keep theirs.
 static GLuint loadImages6Picture(const CatalogueStep &c)
 {
     mapPictureBlocksApart(true);
-    const GLuint name = loadNextTexture(c.width, c.height, 0);
+    const GLuint name = c.height == 210 ? loadNextTextureWithoutMipmaps(c.width, c.height)
+                                        : loadNextTexture(c.width, c.height, 0);
     mapPictureBlocksApart(false);
     return name;
 }
@@ -185,7 +190,7 @@ void freeImages6Pictures()
     closeImages6Pack();
     for (GLuint &name : images6Textures)
         if (name != 0) {
-            glDeleteTextures(1, &name);
+            releasePictureTexture(name);
             name = 0;
             images6Freed = true;
         }

@@ -373,6 +373,46 @@ TEST(TexturePackReadAhead, MakesTheTextureLoadingMakesInStorageKeptForItsSize)
     EXPECT_EXIT(readAheadAgainstLoading(), ::testing::ExitedWithCode(0), "");
 }
 
+// A picture drawn at its own size (the score view's cue figure: 190 x 210 at
+// whole or half pixels, white at alpha 0.4, the alpha test on) reads back the
+// same made without mipmap levels as with them: the levels, a quarter of its
+// memory, are never sampled there.
+[[noreturn]] void ownSizeWithoutLevels()
+{
+    openTestWindow("texture_pack_test");
+    glClearColor(0.9f, 0.9f, 0.9f, 1);
+    PackBuilder b;
+    b.add(makePicture(190, 210, 7, true));
+    b.add(makePicture(190, 210, 7, true));
+    const std::string path = packFile(b.padded());
+    openTexturePack(path);
+    const GLuint levels = loadNextTexture(190, 210, 0);
+    const GLuint plain = loadNextTextureWithoutMipmaps(190, 210);
+    closeTexturePack();
+    unlink(path.c_str());
+    const auto drawnAt = [](GLuint name, double x, double y) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        setColour(1, 1, 1, 0.4f);
+        drawTexturedRect(name, x, y, x + 190, y + 210, -6);
+        return readWindowPixels();
+    };
+    const double places[][2] = {{300, 90}, {61, 90}, {512.5, 90}, {7, 300.5}};
+    int check = 10;
+    for (const auto &at : places) {
+        const std::vector<uint8_t> a = drawnAt(levels, at[0], at[1]), b2 = drawnAt(plain, at[0], at[1]);
+        if (a != b2) fail(check, "drawn without mipmap levels");
+        if (a == drawnAt(0, at[0], at[1])) fail(check + 1, "nothing drawn");
+        check += 2;
+    }
+    _exit(0);
+}
+
+TEST(TexturePack, PicturesDrawnAtTheirOwnSizeReadBackTheSameWithoutMipmapLevels)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    EXPECT_EXIT(ownSizeWithoutLevels(), ::testing::ExitedWithCode(0), "");
+}
+
 // A reading ahead that fails stops the program where it is taken, with the
 // stop and the debug line of the procedure that fails reading at once.
 TEST(TexturePackReadAhead, AFailureStopsAsReadingAtOnceStops)

@@ -23,8 +23,9 @@
 // between), which tells a frame that computed long from one that waited
 // (on the renderer's threads or the X server) or was preempted; the time
 // the frame waited for the microphone (left out of DURATION_MS); and 1 when
-// the frame copied a layered frame's staying layers back (the replay). With TARNOVA_SUNG_TUNE set, a lesson sung as a
-// melody leaves that recording to the replay (tools/common/sung_tune.h).
+// the frame copied a layered frame's staying layers back (the replay).
+// With TARNOVA_SUNG_TUNE set, a lesson sung as a melody leaves that
+// recording to the replay (tools/common/sung_tune.h).
 //
 //   tarnova-framewatch      (same environment and data folder as tarnova)
 #include "../common/demo_handover.h"

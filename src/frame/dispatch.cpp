@@ -38,6 +38,8 @@ void reshapeWindow(int width, int height)
 {
     windowWidth = width;
     windowHeight = height;
+    // A resized window's buffers are new: nothing in them is kept pixels.
+    forgetKeptBox();
     glViewport(0, 0, width, height);
     if (glutGet(GLUT_WINDOW_DEPTH_SIZE) > 0) {
         // A resized depth buffer holds undefined values: clear it once more

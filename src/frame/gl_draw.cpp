@@ -367,6 +367,7 @@ namespace {
 
 struct KeptBox {
     bool valid = false;
+    int64_t generation = 0;
     std::string signature;
     GLint left = 0, bottom = 0, width = 0, height = 0; // the box in window pixels
     GLint windowWidth = 0, windowHeight = 0;
@@ -403,13 +404,20 @@ bool boxInside(GLint left, GLint bottom, GLint width, GLint height, GLint window
 
 } // namespace
 
-void forgetKeptBox() { kept.valid = false; }
+void forgetKeptBox()
+{
+    kept.valid = false;
+    ++kept.generation;
+}
+
+int64_t keptBoxGeneration() { return kept.generation; }
 
 void endDrawingPass() { glFlush(); }
 
 bool keepBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height)
 {
     kept.valid = false;
+    ++kept.generation;
     if (!haveGlContext()) return false;
     if (!backdrop.tried) {
         backdrop.tried = true;
@@ -432,21 +440,89 @@ bool keepBox(const std::string &signature, int32_t left, int32_t bottom, int32_t
     return true;
 }
 
-bool drawKeptBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height)
+namespace {
+
+// Whether the kept box is the one asked for, in the window it was kept from,
+// drawn into under the pixel projection.
+bool keptBoxFits(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height)
 {
     if (!kept.valid || kept.signature != signature || kept.left != left || kept.bottom != bottom ||
         kept.width != width || kept.height != height || !haveGlContext())
         return false;
     GLint windowWidth = 0, windowHeight = 0, drawFramebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
-    if (drawFramebuffer != 0 || !pixelProjection(windowWidth, windowHeight) || windowWidth != kept.windowWidth ||
-        windowHeight != kept.windowHeight)
-        return false;
+    return drawFramebuffer == 0 && pixelProjection(windowWidth, windowHeight) && windowWidth == kept.windowWidth &&
+           windowHeight == kept.windowHeight;
+}
+
+} // namespace
+
+bool drawKeptBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height)
+{
+    if (!keptBoxFits(signature, left, bottom, width, height)) return false;
     // The kept pixels as they were, the scissor test out of their way.
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     if (scissor) glDisable(GL_SCISSOR_TEST);
     restoreWindowBox(boxPixels, left, bottom, 0, 0, width, height);
     if (scissor) glEnable(GL_SCISSOR_TEST);
+    return true;
+}
+
+bool drawKeptBoxParts(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                      const std::vector<PixelBox> &parts)
+{
+    if (!keptBoxFits(signature, left, bottom, width, height)) return false;
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissor) glDisable(GL_SCISSOR_TEST);
+    for (const PixelBox &p : parts) {
+        // In the kept box's own pixels.
+        const int32_t x0 = std::max(p.left - left, 0), y0 = std::max(p.bottom - bottom, 0);
+        const int32_t x1 = std::min(p.right - left, width), y1 = std::min(p.top - bottom, height);
+        if (x1 > x0 && y1 > y0) restoreWindowBox(boxPixels, left, bottom, x0, y0, x1 - x0, y1 - y0);
+    }
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    return true;
+}
+
+namespace {
+
+using CopySubBuffer = void (*)(Display *, GLXDrawable, int, int, int, int);
+
+// The copy that shows a window without a swap, looked up once per context.
+struct CopyShow {
+    GLXContext context = nullptr;
+    CopySubBuffer copy = nullptr;
+};
+CopyShow copyShow;
+
+bool hasWord(const char *list, const char *word)
+{
+    const size_t n = std::strlen(word);
+    for (const char *p = list; p != nullptr && (p = std::strstr(p, word)) != nullptr; p += n)
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+    return false;
+}
+
+} // namespace
+
+bool showWindowByCopy(int32_t width, int32_t height)
+{
+    const GLXContext context = glXGetCurrentContext();
+    Display *display = glXGetCurrentDisplay();
+    if (context == nullptr || display == nullptr || width <= 0 || height <= 0) return false;
+    if (copyShow.context != context) {
+        copyShow = {context, nullptr};
+        const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+        const bool software = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
+                                                      std::strstr(renderer, "softpipe") != nullptr ||
+                                                      std::strstr(renderer, "swrast") != nullptr);
+        if (software && hasWord(glXQueryExtensionsString(display, DefaultScreen(display)), "GLX_MESA_copy_sub_buffer"))
+            copyShow.copy = reinterpret_cast<CopySubBuffer>(
+                glXGetProcAddress(reinterpret_cast<const GLubyte *>("glXCopySubBufferMESA")));
+    }
+    if (copyShow.copy == nullptr) return false;
+    glFlush();
+    copyShow.copy(display, glXGetCurrentDrawable(), 0, 0, width, height);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // True when a GL context is current (tests run the toolkit without one).
 bool haveGlContext();
@@ -70,6 +71,24 @@ void forgetBackdropCopy();
 bool drawKeptBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height);
 bool keepBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height);
 void forgetKeptBox();
+// Window pixels: columns left..right-1, rows bottom..top-1.
+struct PixelBox {
+    int32_t left = 0, bottom = 0, right = 0, top = 0;
+};
+// As drawKeptBox, but copies back only the kept pixels inside `parts` (each
+// clipped to the box), for a window that holds the kept ones everywhere
+// else already: a fraction of the copy.
+bool drawKeptBoxParts(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                      const std::vector<PixelBox> &parts);
+// Changes at every keepBox and forgetKeptBox: what the window held of the
+// kept pixels at one count says nothing of them at another.
+int64_t keptBoxGeneration();
+// Shows the back buffer's window (width x height) by copying it to the
+// front, which leaves the back buffer as it is, where a swap would leave it
+// undefined. Only on a software renderer, whose swap is that copy anyway
+// (a copy is not synchronised with the display, a hardware swap is). False
+// when it did not show it: the caller swaps.
+bool showWindowByCopy(int32_t width, int32_t height);
 // Has what is drawn so far rasterized before anything drawn after it.
 // llvmpipe rasterizes the drawing between two flushes tile by tile (64 x
 // 64 pixels) and takes a faster path in a tile that holds only rectangles;

@@ -261,7 +261,16 @@ struct Layers {
     std::vector<DrawState> keptStates;
     DrawState keptEnd;
     bool nextInFull = false, nextInOrder = false;
-    int64_t copies = 0;
+    int64_t copies = 0, copiesInParts = 0;
+    // This frame's changing boxes (in the window, not empty), and whether it
+    // leaves K everywhere else (it copied K or kept it).
+    std::vector<PixelBox> drawnBoxes;
+    bool leavesK = false;
+    // The back buffer holds K but in backBoxes: the last frame left K and
+    // was shown by a copy, at this kept-box generation.
+    bool backHoldsK = false;
+    std::vector<PixelBox> backBoxes;
+    int64_t backGeneration = 0;
 };
 
 Layers layers;
@@ -324,11 +333,14 @@ bool drawChanging(ImmediateDraw &target, const std::vector<DrawState> &states, c
                 boxes.push_back(measuring.box());
             }
         }
-        if (mark == last) continue;
-        if (!sameUnderCalls(captureDrawState(), states[k])) return false;
-        for (PixelBox b : boxes) {
+        for (PixelBox &b : boxes) {
             b.left = std::max(b.left, 0), b.bottom = std::max(b.bottom, 0);
             b.right = std::min(b.right, int32_t(windowWidth)), b.top = std::min(b.top, int32_t(windowHeight));
+            if (b.right > b.left && b.top > b.bottom) layers.drawnBoxes.push_back(b);
+        }
+        if (mark == last) continue;
+        if (!sameUnderCalls(captureDrawState(), states[k])) return false;
+        for (const PixelBox &b : boxes) {
             if (b.right <= b.left || b.top <= b.bottom) continue;
             glEnable(GL_SCISSOR_TEST);
             glScissor(b.left, b.bottom, b.right - b.left, b.top - b.bottom);
@@ -360,6 +372,9 @@ ImmediateDraw &beginLayeredFrame(ImmediateDraw &target, bool layered)
     layers.nextInOrder = false;
     layers.staying.clear();
     layers.changing.clear();
+    layers.drawnBoxes.clear();
+    layers.leavesK = false;
+    if (!layers.layered) layers.backHoldsK = false;
     if (!layered) layers.lastSignature.clear();
     return layers.layered ? static_cast<ImmediateDraw &>(layers.staying) : target;
 }
@@ -383,6 +398,10 @@ bool endLayeredFrame(const std::string &what, const std::function<void()> &passS
     ImmediateDraw &target = *layers.target;
     const bool inFull = layers.nextInFull;
     layers.nextInFull = false;
+    // Where the back buffer holds K but in the last frame's boxes, copying
+    // those back is copying K.
+    const bool backHoldsK = layers.backHoldsK && layers.backGeneration == keptBoxGeneration();
+    layers.backHoldsK = false;
     if (!drawableApart()) {
         layers.lastSignature.clear();
         layers.lastCopied = false;
@@ -415,7 +434,11 @@ bool endLayeredFrame(const std::string &what, const std::function<void()> &passS
         restoreDrawState(entry);
         drawInOrder(target);
     };
-    if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
+    const bool copied =
+        !signature.empty() &&
+        (backHoldsK ? drawKeptBoxParts(signature, 0, 0, windowWidth, windowHeight, layers.backBoxes)
+                    : drawKeptBox(signature, 0, 0, windowWidth, windowHeight));
+    if (copied) {
         endDrawingPass();
         if (passStaying) passStaying();
         layers.lastSignature = signature;
@@ -424,7 +447,9 @@ bool endLayeredFrame(const std::string &what, const std::function<void()> &passS
             return false;
         }
         ++layers.copies;
+        layers.copiesInParts += backHoldsK;
         layers.lastCopied = true;
+        layers.leavesK = true;
         return true;
     }
     std::vector<DrawState> states;
@@ -448,8 +473,22 @@ bool endLayeredFrame(const std::string &what, const std::function<void()> &passS
     if (keep) {
         layers.keptStates = std::move(states);
         layers.keptEnd = end;
+        layers.leavesK = true;
     }
     return false;
+}
+
+void showLayeredFrame(ImmediateDraw &target)
+{
+    if (layers.leavesK && showWindowByCopy(windowWidth, windowHeight)) {
+        layers.backHoldsK = true;
+        std::swap(layers.backBoxes, layers.drawnBoxes);
+        layers.backGeneration = keptBoxGeneration();
+    } else {
+        target.endFrame();
+        layers.backHoldsK = false;
+    }
+    layers.leavesK = false;
 }
 
 void drawNextLayeredFrameInFull() { layers.nextInFull = true; }
@@ -461,6 +500,8 @@ void forgetLayeredFrame()
     layers.lastSignature.clear();
     layers.refusedSignature.clear();
     layers.lastCopied = false;
+    layers.backHoldsK = false;
 }
 
 int64_t layeredFramesCopied() { return layers.copies; }
+int64_t layeredFramesCopiedInParts() { return layers.copiesInParts; }

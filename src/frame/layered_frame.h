@@ -20,7 +20,9 @@
 // mostly stays a while), K is kept (a kept box of the whole window), and
 // later frames with it copy K back in place of pass 1. Pass 2 is the same
 // list of calls either way, so a copied frame reads back as the same frame
-// drawn in full. (llvmpipe rasterizes a 64 x 64
+// drawn in full. A frame shown by a copy (showLayeredFrame) leaves the back
+// buffer as it drew it, K but in its changing layers' boxes, so the next
+// copy takes back only those boxes. (llvmpipe rasterizes a 64 x 64
 // tile of rectangles only on a faster path that rounds some colours one
 // step apart: a frame drawn in one pass would have K's pixels depend on
 // where the changing layers lie.)
@@ -37,12 +39,9 @@
 #include <functional>
 #include <string>
 
-struct ImmediateDraw;
+#include "frame/gl_draw.h" // PixelBox
 
-// Window pixels: columns left..right-1, rows bottom..top-1.
-struct PixelBox {
-    int32_t left = 0, bottom = 0, right = 0, top = 0;
-};
+struct ImmediateDraw;
 
 // Starts a frame drawn on `target`, in layers when `layered`. Returns the
 // facade the staying layers draw through (the list, or `target` itself
@@ -55,11 +54,19 @@ ImmediateDraw &beginLayeredFrame(ImmediateDraw &target, bool layered);
 // drawn on `staying` at once.
 void changingLayer(ImmediateDraw &staying, const std::function<void(ImmediateDraw &)> &draw);
 void changingLayer(ImmediateDraw &staying, const std::function<void(ImmediateDraw &)> &draw, const PixelBox &box);
-// Ends the frame's layers: draws or copies them (the caller ends the frame).
-// `what`: what else decides the staying layers' pixels. `passStaying` runs
-// when K was copied, in place of what drawing the staying layers does
-// besides pixels. True when K was copied.
+// Ends the frame's layers: draws or copies them (the caller ends the frame
+// with showLayeredFrame). `what`: what else decides the staying layers'
+// pixels. `passStaying` runs when K was copied, in place of what drawing the
+// staying layers does besides pixels. True when K was copied.
 bool endLayeredFrame(const std::string &what, const std::function<void()> &passStaying);
+// Ends the frame on `target` (its endFrame, a swap). A frame that left K
+// but in its changing layers' boxes (it copied K or kept it) is shown by a
+// copy instead where the renderer allows (showWindowByCopy, gl_draw.h): the
+// back buffer then stays as it is, and the next frame that copies the same
+// K copies back only the boxes this one drew changing layers into. Any other
+// frame, or anything that keeps or forgets a kept box in between, has the
+// next copy take the whole of K.
+void showLayeredFrame(ImmediateDraw &target);
 
 // The next frame is drawn in layers without copying or keeping (tests).
 void drawNextLayeredFrameInFull();
@@ -70,3 +77,5 @@ void drawNextLayeredFrameInOrder();
 void forgetLayeredFrame();
 // Frames whose staying layers were copied back since the start.
 int64_t layeredFramesCopied();
+// Of those, the frames that copied back only the last frame's boxes.
+int64_t layeredFramesCopiedInParts();

@@ -174,7 +174,7 @@ void drawReplayFrame(const ReplayFrame &f)
     else if (f.kind != ReplayFrameKind::sheet)
         staying.lessonMessagePanel(10, "Analyze your performance -> learn");
     endLayeredFrame("replay", passReplayButtons);
-    d.endFrame();
+    showLayeredFrame(d);
 }
 
 // ---- Real hooks ------------------------------------------------------------

@@ -33,7 +33,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,8 @@ int32_t tuneSamples = 0;
 void (*screenDraw)(const ReplayFrame &) = nullptr;
 ReplayFrame lastFrame{};
 int32_t compared = 0, copied = 0, slidingDrawn = 0;
+bool hashingFrames = false; // drawAndHash in place of drawAndCompare
+void drawAndHash(const ReplayFrame &f);
 int64_t stepsApart = 0; // channels one step apart from the single order
 
 int32_t basesDrawn = 0; // the tempo text is drawn only with the staying layers
@@ -140,7 +145,7 @@ void setUpReplay()
     replayScreenHandlers.create();
     ReplayHooks h = replayHooks();
     screenDraw = h.draw;
-    h.draw = drawAndCompare;
+    h.draw = hashingFrames ? drawAndHash : drawAndCompare;
     h.elapsedMs = [] { return static_cast<int32_t>(frameTime); };
     h.timerDelay = [] { return 46; };
     h.startCapture = h.stopCapture = h.drainBlock = h.pauseRecording = h.detachMusic = [] {};
@@ -164,7 +169,7 @@ void click(int x, int y)
     mouseCurrentScreen(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
 }
 
-[[noreturn]] void replayWithEveryFrameCompared(const std::string &data, const std::string &folder)
+void openReplayWindow(const std::string &data, const std::string &folder)
 {
     openTestWindow("replay_layers");
     glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
@@ -177,40 +182,49 @@ void click(int x, int y)
     setTextObserver(watchText);
     replay_melody::loadLessonFrom(folder);
     tuneSamples = replay_melody::singIntoRecording();
+}
 
+// The whole replay once, with the input a user gives while it plays.
+void playReplay(int32_t &tick)
+{
+    setUpReplay();
+    int32_t playing = 0, frozenTicks = 0;
+    frameTime = 1000;
+    lastFrame = ReplayFrame{};
+    while (currentScreen == replayScreenId && tick < 4000) {
+        ++tick;
+        frameTime += 46;
+        audioClockMs = static_cast<int32_t>(std::lround(1000.0 * static_cast<double>(samplesConsumed) / 44100.0));
+        if (replayRun.running && lastFrame.kind == ReplayFrameKind::playing) ++playing;
+        if (playing == 60) passiveMotionCurrentScreen(671, 765 - 50); // over Quit
+        if (playing == 90) passiveMotionCurrentScreen(300, 300);
+        if (playing == 120) showAlert("", "An alert over the status line", "");
+        if (playing == 130) clearScreenMessages();
+        if (playing == 170 && replayRun.progress == replayPlaying) click(671, 765 - 25); // Pause
+        if (replayRun.progress == replayFreeze) {
+            // The analyse cursor taken, dragged and let go; then Resume.
+            ++frozenTicks;
+            if (frozenTicks == 4) mouseCurrentScreen(GLUT_LEFT_BUTTON, GLUT_DOWN, 600, 765 - 80);
+            if (frozenTicks == 6) motionCurrentScreen(650, 765 - 80);
+            if (frozenTicks == 8) motionCurrentScreen(560, 765 - 80);
+            if (frozenTicks == 10) mouseCurrentScreen(GLUT_LEFT_BUTTON, GLUT_UP, 560, 765 - 80);
+            if (frozenTicks == 16) click(671, 765 - 25);
+        }
+        displayCurrentScreen();
+    }
+    if (currentScreen != replayOptionsScreenId) _exit(12); // the replay ran to its end
+}
+
+[[noreturn]] void replayWithEveryFrameCompared(const std::string &data, const std::string &folder)
+{
+    openReplayWindow(data, folder);
     // The renderer draws a few things otherwise the first time it meets
     // them (the first draw with a new state rounds colours at one half
     // another way): the same replay runs twice, the second compared.
     int32_t tick = 0;
     for (int pass = 0; pass < 2; ++pass) {
         comparing = pass == 1;
-        setUpReplay();
-        int32_t playing = 0, frozenTicks = 0;
-        frameTime = 1000;
-        lastFrame = ReplayFrame{};
-        while (currentScreen == replayScreenId && tick < 4000) {
-            ++tick;
-            frameTime += 46;
-            audioClockMs = static_cast<int32_t>(std::lround(1000.0 * static_cast<double>(samplesConsumed) / 44100.0));
-            if (replayRun.running && lastFrame.kind == ReplayFrameKind::playing) ++playing;
-            // The input a user gives while it plays.
-            if (playing == 60) passiveMotionCurrentScreen(671, 765 - 50); // over Quit
-            if (playing == 90) passiveMotionCurrentScreen(300, 300);
-            if (playing == 120) showAlert("", "An alert over the status line", "");
-            if (playing == 130) clearScreenMessages();
-            if (playing == 170 && replayRun.progress == replayPlaying) click(671, 765 - 25); // Pause
-            if (replayRun.progress == replayFreeze) {
-                // The analyse cursor taken, dragged and let go; then Resume.
-                ++frozenTicks;
-                if (frozenTicks == 4) mouseCurrentScreen(GLUT_LEFT_BUTTON, GLUT_DOWN, 600, 765 - 80);
-                if (frozenTicks == 6) motionCurrentScreen(650, 765 - 80);
-                if (frozenTicks == 8) motionCurrentScreen(560, 765 - 80);
-                if (frozenTicks == 10) mouseCurrentScreen(GLUT_LEFT_BUTTON, GLUT_UP, 560, 765 - 80);
-                if (frozenTicks == 16) click(671, 765 - 25);
-            }
-            displayCurrentScreen();
-        }
-        if (currentScreen != replayOptionsScreenId) _exit(12); // the replay ran to its end
+        playReplay(tick);
     }
     std::fprintf(stderr,
                  "%d frames compared, %d with the staying layers copied, %d sliding with them drawn, %d ticks, %lld "
@@ -222,6 +236,60 @@ void click(int x, int y)
     _exit(0);
 }
 
+// Frames shown one after another, nothing drawn between them: a copy then
+// takes back only the last frame's changing boxes (the back buffer holds
+// the rest of K), so what a box missed stays in the window. Each frame's
+// pixels must be those of the same frame drawn in full, in a replay before.
+enum class Shown { warming, inFull, asShown };
+Shown shown = Shown::warming;
+std::vector<size_t> inFullHashes;
+size_t hashed = 0;
+
+size_t windowHash()
+{
+    const std::vector<uint8_t> p = readWindowPixels();
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char *>(p.data()), p.size()));
+}
+
+void drawAndHash(const ReplayFrame &f)
+{
+    lastFrame = f;
+    if (shown == Shown::inFull) drawNextLayeredFrameInFull();
+    screenDraw(f);
+    // Whether a re-analysis frame draws depends on the real clock.
+    if (shown == Shown::warming || f.kind == ReplayFrameKind::cursorRun) return;
+    if (shown == Shown::inFull) {
+        inFullHashes.push_back(windowHash());
+        return;
+    }
+    if (hashed >= inFullHashes.size() || windowHash() != inFullHashes[hashed]) {
+        std::fprintf(stderr, "frame %zu (kind %d, block %d): not the frame drawn in full\n", hashed,
+                     static_cast<int>(f.kind), recordingBlockIndex);
+        _exit(20);
+    }
+    ++hashed;
+}
+
+[[noreturn]] void replayWithFramesShownInARow(const std::string &data, const std::string &folder)
+{
+    openReplayWindow(data, folder);
+    hashingFrames = true;
+    int32_t tick = 0;
+    for (Shown pass : {Shown::warming, Shown::inFull, Shown::asShown}) {
+        shown = pass;
+        const int64_t copies = layeredFramesCopied(), inParts = layeredFramesCopiedInParts();
+        playReplay(tick);
+        if (pass != Shown::asShown) continue;
+        const int64_t copied = layeredFramesCopied() - copies, copiedInParts = layeredFramesCopiedInParts() - inParts;
+        std::fprintf(stderr, "%zu frames compared, %lld copied, %lld of them in parts\n", hashed,
+                     static_cast<long long>(copied), static_cast<long long>(copiedInParts));
+        if (hashed != inFullHashes.size() || hashed < 400) _exit(21);
+        if (copiedInParts < copied * 3 / 4) _exit(22); // but the first copy after a frame that kept nothing
+
+    }
+    _exit(0);
+}
+
 } // namespace
 
 TEST(ReplayLayers, EveryReplayFrameReadsBackAsDrawnWithNothingKept)
@@ -230,4 +298,12 @@ TEST(ReplayLayers, EveryReplayFrameReadsBackAsDrawnWithNothingKept)
     const std::string data = generatedData();
     const std::string folder = testTempFolder("replay-layers");
     EXPECT_EXIT(replayWithEveryFrameCompared(data, folder), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ReplayLayers, FramesShownInARowReadBackAsDrawnInFull)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    const std::string data = generatedData();
+    const std::string folder = testTempFolder("replay-layers-shown");
+    EXPECT_EXIT(replayWithFramesShownInARow(data, folder), ::testing::ExitedWithCode(0), "");
 }

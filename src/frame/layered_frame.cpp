@@ -210,16 +210,24 @@ struct BoxedDraw final : ImmediateDraw {
         take(cx - rx, cy - ry, w / 2.0 + 2), take(cx + rx, cy + ry, w / 2.0 + 2);
         if (reaches()) target.ellipseOutline(cx, cy, n, rx, ry, w);
     }
-    // A control's rectangle, a picker's marks (20 and 40 pixels past it, at
-    // the mouse) and its caption.
+    // A control's rectangle (a picker's line 3 pixels past it) and its
+    // caption; the marks a picker draws while pressed or just released (20
+    // and 40 pixels past it, at the mouse), and whatever other kinds draw,
+    // within 20 and 40 pixels past it and the mouse.
     void control(ControlRecord *c) override
     {
         if (c == nullptr) {
             target.control(c);
             return;
         }
-        take(std::min<double>(c->left - 20, c->mouseX), c->bottom - 20, 3);
-        take(std::max<double>(c->right + 20, c->mouseX), c->top + 40, 3);
+        const bool picker = c->kind == kindHorizontalPicker || c->kind == kindVerticalPicker;
+        const bool marks = picker && (c->state == stateLeftPressed || c->state == stateLeftReleased);
+        if (c->kind < 10 && !marks) {
+            take(c->left - 3, c->bottom - 3, 3), take(c->right + 3, c->top + 3, 3);
+        } else {
+            take(std::min<double>(c->left - 20, c->mouseX), std::min<double>(c->bottom - 20, c->mouseY), 3);
+            take(std::max<double>(c->right + 20, c->mouseX), std::max<double>(c->top + 40, c->mouseY), 3);
+        }
         if (!c->caption.empty()) takeText(controlFont, c->caption, c->left + 4, c->bottom + 4);
         if (reaches()) target.control(c);
     }

@@ -5,7 +5,10 @@
 // message panel, every frame the replay screen draws must read back exactly
 // as the same frame drawn in layers with nothing copied or kept, and leave
 // the same drawing state; most frames must copy, and a frame whose staying
-// layers changed (the sliding view's indicator) draws them.
+// layers changed (the sliding view's indicator) draws them. Shown one after
+// another with nothing drawn between them, where a copy takes back only the
+// last frame's changing boxes, every frame must read back as the same frame
+// drawn in full.
 #include "common/generated_data.h"
 #include "common/temp_folder.h"
 #include "common/window_pixels.h"

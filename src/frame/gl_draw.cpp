@@ -459,19 +459,14 @@ bool keptBoxFits(const std::string &signature, int32_t left, int32_t bottom, int
 
 bool drawKeptBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height)
 {
-    if (!keptBoxFits(signature, left, bottom, width, height)) return false;
-    // The kept pixels as they were, the scissor test out of their way.
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    if (scissor) glDisable(GL_SCISSOR_TEST);
-    restoreWindowBox(boxPixels, left, bottom, 0, 0, width, height);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
-    return true;
+    return drawKeptBoxParts(signature, left, bottom, width, height, {{left, bottom, left + width, bottom + height}});
 }
 
 bool drawKeptBoxParts(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height,
                       const std::vector<PixelBox> &parts)
 {
     if (!keptBoxFits(signature, left, bottom, width, height)) return false;
+    // The kept pixels as they were, the scissor test out of their way.
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     if (scissor) glDisable(GL_SCISSOR_TEST);
     for (const PixelBox &p : parts) {
@@ -495,14 +490,6 @@ struct CopyShow {
 };
 CopyShow copyShow;
 
-bool hasWord(const char *list, const char *word)
-{
-    const size_t n = std::strlen(word);
-    for (const char *p = list; p != nullptr && (p = std::strstr(p, word)) != nullptr; p += n)
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-    return false;
-}
-
 } // namespace
 
 bool showWindowByCopy(int32_t width, int32_t height)
@@ -516,7 +503,8 @@ bool showWindowByCopy(int32_t width, int32_t height)
         const bool software = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
                                                       std::strstr(renderer, "softpipe") != nullptr ||
                                                       std::strstr(renderer, "swrast") != nullptr);
-        if (software && hasWord(glXQueryExtensionsString(display, DefaultScreen(display)), "GLX_MESA_copy_sub_buffer"))
+        const char *extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+        if (software && extensions != nullptr && std::strstr(extensions, "GLX_MESA_copy_sub_buffer") != nullptr)
             copyShow.copy = reinterpret_cast<CopySubBuffer>(
                 glXGetProcAddress(reinterpret_cast<const GLubyte *>("glXCopySubBufferMESA")));
     }

@@ -382,7 +382,6 @@ ImmediateDraw &beginLayeredFrame(ImmediateDraw &target, bool layered)
     layers.changing.clear();
     layers.drawnBoxes.clear();
     layers.leavesK = false;
-    if (!layers.layered) layers.backHoldsK = false;
     if (!layered) layers.lastSignature.clear();
     return layers.layered ? static_cast<ImmediateDraw &>(layers.staying) : target;
 }
@@ -508,7 +507,6 @@ void forgetLayeredFrame()
     layers.lastSignature.clear();
     layers.refusedSignature.clear();
     layers.lastCopied = false;
-    layers.backHoldsK = false;
 }
 
 int64_t layeredFramesCopied() { return layers.copies; }

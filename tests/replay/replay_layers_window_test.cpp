@@ -288,7 +288,6 @@ void drawAndHash(const ReplayFrame &f)
                      static_cast<long long>(copied), static_cast<long long>(copiedInParts));
         if (hashed != inFullHashes.size() || hashed < 400) _exit(21);
         if (copiedInParts < copied * 3 / 4) _exit(22); // but the first copy after a frame that kept nothing
-
     }
     _exit(0);
 }

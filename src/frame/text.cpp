@@ -260,6 +260,7 @@ struct LineCache {
     uint32_t frame = 1;
     std::string key; // reused for look-ups
     int64_t quadsDrawn = 0;
+    int64_t composed = 0, resets = 0;
 };
 
 LineCache lineCache;
@@ -332,6 +333,7 @@ void composeLine(int32_t font, const FontAtlas &a, std::string_view text, Line &
         pen += static_cast<int>(a.advance[c]);
     }
     line.state = Line::queued;
+    ++lc.composed;
     lc.uploads.push_back(&line);
 }
 
@@ -359,6 +361,7 @@ const Line *keptLine(int32_t font, const FontAtlas &a, std::string_view text)
 void forgetLines()
 {
     LineCache &lc = lineCache;
+    ++lc.resets;
     lc.lines.clear();
     lc.uploads.clear();
     for (Shelf &shelf : lc.shelves) shelf = Shelf{};
@@ -515,6 +518,8 @@ void startTextFrame()
 }
 
 int64_t textLineQuadsDrawn() { return lineCache.quadsDrawn; }
+int64_t textLinesComposed() { return lineCache.composed; }
+int64_t textLineTextureResets() { return lineCache.resets; }
 
 static void rasterText(int32_t font, std::string_view text, double x, double y, double z)
 {

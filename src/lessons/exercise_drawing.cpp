@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
@@ -399,10 +400,21 @@ std::string lastSignature;
 // An open pop-up list hides texts under it: nothing is kept meanwhile.
 bool keepable() { return !popupOpen; }
 
+ExerciseFrameCounts frameCounts;
+
+double wallMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void finishFrame()
 {
+    const double start = wallMs();
     glFlush();
     glutSwapBuffers();
+    frameCounts.swapMs += wallMs() - start;
 }
 
 // Draws a frame: the base (`drawBase`, into the cleared window), then the
@@ -447,7 +459,10 @@ void drawKeptFrame(std::string signature, DrawBase drawBase, OnCopy onCopy, cons
         for (size_t i = 0; i < n; ++i)
             if (!kept[i] && parts[i].draw) parts[i].draw();
     };
+    const double copyStart = wallMs();
     if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
+        frameCounts.copyMs += wallMs() - copyStart;
+        ++frameCounts.copied;
         // The copy covers the whole window, so it needs no clear.
         onCopy();
         restoreDrawState(keptBaseState);
@@ -457,6 +472,7 @@ void drawKeptFrame(std::string signature, DrawBase drawBase, OnCopy onCopy, cons
         finishFrame();
         return;
     }
+    ++frameCounts.drawn;
     clearFrame();
     drawBase();
     const bool keep = !signature.empty() && signature == lastSignature;
@@ -475,7 +491,11 @@ void drawKeptFrame(std::string signature, DrawBase drawBase, OnCopy onCopy, cons
             withParts = true;
         }
     const DrawState endState = withParts ? captureDrawState() : baseState;
-    if (keepBox(signature, 0, 0, windowWidth, windowHeight)) {
+    const double keepStart = wallMs();
+    const bool keptNow = keepBox(signature, 0, 0, windowWidth, windowHeight);
+    frameCounts.keepMs += wallMs() - keepStart;
+    if (keptNow) {
+        ++frameCounts.kept;
         keptBaseState = baseState;
         keptEndState = endState;
     }
@@ -909,6 +929,8 @@ void loadExercisePicturePack(int32_t pack)
 }
 
 void freeExercisePictures() { freeImages44Textures(); }
+
+const ExerciseFrameCounts &exerciseFrameCounts() { return frameCounts; }
 
 void forgetExerciseFrames()
 {

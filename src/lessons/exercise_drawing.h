@@ -20,6 +20,17 @@ void drawExerciseFrame(const ExerciseFrame &frame);
 // the frame after it (tests).
 void forgetExerciseFrames();
 
+// How the exercise's frames were drawn since the start (the frame tools read
+// them frame by frame): the kept base copied back, or the frame drawn whole,
+// and of those the frames that kept their base; the wall time spent copying
+// the base back, keeping it and presenting the frame (flush and swap), where
+// a frame waits for the renderer's threads and the X server.
+struct ExerciseFrameCounts {
+    int64_t copied = 0, drawn = 0, kept = 0;
+    double copyMs = 0, keepMs = 0, swapMs = 0;
+};
+const ExerciseFrameCounts &exerciseFrameCounts();
+
 // The signal trace of the last analysed window with the block's frequency
 // readout (the exercise and the options screen's check draw it while
 // showScope is set).

@@ -17,13 +17,20 @@
 // is followed by
 //
 //   detail THREAD_CPU_MS MINOR_FAULTS MAJOR_FAULTS VOLUNTARY INVOLUNTARY WAITED_MS COPIED
+//          EXERCISE COMPOSED RESETS COPY_MS KEEP_MS SWAP_MS
 //
 // the main thread's CPU time, page faults and context switches since the
 // previous frame ended (the frame's own and the little input handling
 // between), which tells a frame that computed long from one that waited
 // (on the renderer's threads or the X server) or was preempted; the time
-// the frame waited for the microphone (left out of DURATION_MS); and 1 when
-// the frame copied a layered frame's staying layers back (the replay).
+// the frame waited for the microphone (left out of DURATION_MS); 1 when
+// the frame copied a layered frame's staying layers back (the replay); how
+// an exercise frame was drawn (c: its kept base copied back, d: drawn whole,
+// k: drawn whole and its base kept, -: no exercise frame); the texts
+// composed into lines and the line texture's restarts (frame/text.h); and
+// the wall time an exercise frame spent copying its base back, keeping it,
+// and in its flush and swap, where it waits for the renderer's threads and
+// the X server.
 // With TARNOVA_SUNG_TUNE set, a lesson sung as a melody leaves that
 // recording to the replay (tools/common/sung_tune.h).
 //
@@ -33,7 +40,9 @@
 #include "base/screen_id.h"
 #include "frame/capture.h"
 #include "frame/layered_frame.h"
+#include "frame/text.h"
 #include "frame/timer.h"
+#include "lessons/exercise_drawing.h"
 #include "lessons/exercise_run.h"
 #include "replay/replay_run.h"
 
@@ -47,7 +56,8 @@ static bool printDetail = false;
 static void printFrameDetail()
 {
     static double lastCpu = 0, lastWaited = 0;
-    static int64_t lastCopies = 0;
+    static int64_t lastCopies = 0, lastComposed = 0, lastResets = 0;
+    static ExerciseFrameCounts lastCounts;
     static rusage last{};
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -55,12 +65,23 @@ static void printFrameDetail()
     rusage now{};
     getrusage(RUSAGE_THREAD, &now);
     const int64_t copies = layeredFramesCopied();
-    std::printf("detail %.3f %ld %ld %ld %ld %.3f %d\n", cpu - lastCpu, now.ru_minflt - last.ru_minflt,
-                now.ru_majflt - last.ru_majflt, now.ru_nvcsw - last.ru_nvcsw, now.ru_nivcsw - last.ru_nivcsw,
-                captureWaitedMs - lastWaited, static_cast<int>(copies - lastCopies));
+    const int64_t composed = textLinesComposed(), resets = textLineTextureResets();
+    const ExerciseFrameCounts &c = exerciseFrameCounts();
+    const char kind = c.kept != lastCounts.kept     ? 'k'
+                      : c.drawn != lastCounts.drawn ? 'd'
+                      : c.copied != lastCounts.copied ? 'c'
+                                                      : '-';
+    std::printf("detail %.3f %ld %ld %ld %ld %.3f %d %c %ld %ld %.3f %.3f %.3f\n", cpu - lastCpu,
+                now.ru_minflt - last.ru_minflt, now.ru_majflt - last.ru_majflt, now.ru_nvcsw - last.ru_nvcsw,
+                now.ru_nivcsw - last.ru_nivcsw, captureWaitedMs - lastWaited, static_cast<int>(copies - lastCopies),
+                kind, static_cast<long>(composed - lastComposed), static_cast<long>(resets - lastResets),
+                c.copyMs - lastCounts.copyMs, c.keepMs - lastCounts.keepMs, c.swapMs - lastCounts.swapMs);
     lastCpu = cpu;
     lastWaited = captureWaitedMs;
     lastCopies = copies;
+    lastComposed = composed;
+    lastResets = resets;
+    lastCounts = c;
     last = now;
 }
 

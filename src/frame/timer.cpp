@@ -124,7 +124,7 @@ static bool glutWindowExists() { return !windowGone; }
 
 FrameWatcher frameWatcher = nullptr;
 
-static double clockMs(clockid_t clock)
+double readClockMs(clockid_t clock)
 {
     timespec t;
     clock_gettime(clock, &t);
@@ -138,12 +138,12 @@ static void drawWatchedFrame()
         return;
     }
     const int32_t screen = currentScreen;
-    const double cpu = clockMs(CLOCK_PROCESS_CPUTIME_ID);
-    const double start = clockMs(CLOCK_MONOTONIC);
+    const double cpu = readClockMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double start = readClockMs(CLOCK_MONOTONIC);
     const double waitedBefore = captureWaitedMs;
     displayCurrentScreen();
     // The wait for the microphone's next block is no cost of the frame.
-    frameWatcher(screen, start, cpu, clockMs(CLOCK_MONOTONIC) - start - (captureWaitedMs - waitedBefore));
+    frameWatcher(screen, start, cpu, readClockMs(CLOCK_MONOTONIC) - start - (captureWaitedMs - waitedBefore));
 }
 
 static const TimerHooks glutTimerHooks = {glutNow, captureSamplesAvailable, drawWatchedFrame, glutWindowExists};

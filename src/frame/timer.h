@@ -12,6 +12,7 @@
 // window test through TimerHooks so it runs without a window or sound card.
 #pragma once
 #include <cstdint>
+#include <ctime>
 
 constexpr int32_t samplesPerSecond = 44100;
 constexpr int32_t samplesPerBlock = 2048;
@@ -62,6 +63,11 @@ int32_t runTimerTick(const TimerHooks &hooks);
 // the time it waited for the microphone's next block (captureWaitedMs).
 using FrameWatcher = void (*)(int32_t screen, double startMs, double cpuMs, double durationMs);
 extern FrameWatcher frameWatcher;
+
+// A clock's reading in milliseconds (CLOCK_MONOTONIC for wall time,
+// CLOCK_PROCESS_CPUTIME_ID for the process's CPU time): what frame costs
+// are measured with.
+double readClockMs(clockid_t clock);
 
 // The GLUT timer callback; `value` is handed on unchanged.
 void onTimerTick(int value);

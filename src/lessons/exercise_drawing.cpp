@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
@@ -23,6 +22,7 @@
 #include "frame/text.h"
 #include "frame/text_field.h"
 #include "frame/texture_pack.h"
+#include "frame/timer.h"
 #include "lessons/picture_sets.h"
 #include "lessons/exercise_judging.h"
 #include "lessons/exercise_screen.h"
@@ -402,19 +402,12 @@ bool keepable() { return !popupOpen; }
 
 ExerciseFrameCounts frameCounts;
 
-double wallMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 void finishFrame()
 {
-    const double start = wallMs();
+    const double start = readClockMs(CLOCK_MONOTONIC);
     glFlush();
     glutSwapBuffers();
-    frameCounts.swapMs += wallMs() - start;
+    frameCounts.swapMs += readClockMs(CLOCK_MONOTONIC) - start;
 }
 
 // Draws a frame: the base (`drawBase`, into the cleared window), then the
@@ -459,9 +452,9 @@ void drawKeptFrame(std::string signature, DrawBase drawBase, OnCopy onCopy, cons
         for (size_t i = 0; i < n; ++i)
             if (!kept[i] && parts[i].draw) parts[i].draw();
     };
-    const double copyStart = wallMs();
+    const double copyStart = readClockMs(CLOCK_MONOTONIC);
     if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
-        frameCounts.copyMs += wallMs() - copyStart;
+        frameCounts.copyMs += readClockMs(CLOCK_MONOTONIC) - copyStart;
         ++frameCounts.copied;
         // The copy covers the whole window, so it needs no clear.
         onCopy();
@@ -491,9 +484,9 @@ void drawKeptFrame(std::string signature, DrawBase drawBase, OnCopy onCopy, cons
             withParts = true;
         }
     const DrawState endState = withParts ? captureDrawState() : baseState;
-    const double keepStart = wallMs();
+    const double keepStart = readClockMs(CLOCK_MONOTONIC);
     const bool keptNow = keepBox(signature, 0, 0, windowWidth, windowHeight);
-    frameCounts.keepMs += wallMs() - keepStart;
+    frameCounts.keepMs += readClockMs(CLOCK_MONOTONIC) - keepStart;
     if (keptNow) {
         ++frameCounts.kept;
         keptBaseState = baseState;

@@ -48,7 +48,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <sys/resource.h>
 
 static bool printDetail = false;
@@ -59,9 +58,7 @@ static void printFrameDetail()
     static int64_t lastCopies = 0, lastComposed = 0, lastResets = 0;
     static ExerciseFrameCounts lastCounts;
     static rusage last{};
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    const double cpu = t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    const double cpu = readClockMs(CLOCK_THREAD_CPUTIME_ID);
     rusage now{};
     getrusage(RUSAGE_THREAD, &now);
     const int64_t copies = layeredFramesCopied();

@@ -80,6 +80,9 @@ const Place places[] = {
          drawDiagramIcon(d, 3, 490, 0);
      },
      underHead, Check::whole},
+    {9, 20486, "\"WEEKS 1 - 7\" of the day calendar (diagram picture 8 from x 70)",
+     [](ImmediateDraw &d) { drawDiagramPicture(d, 8, 150, 100); }, {70, 176, 1094, 1200}, Check::whole,
+     {0, 450, 420, 500}},
 };
 
 std::string boxText(const Box &b)

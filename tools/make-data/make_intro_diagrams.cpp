@@ -210,14 +210,15 @@ Canvas feedbackDiagram()
     return p.c;
 }
 
-// Picture 39, drawn from (70, 176): the 100-day calendar under the day chart.
+// Picture 39, drawn from (70, 176): the 100-day calendar under the day chart
+// (its labels start right of the picture's left edge, which would cut them).
 Canvas dayCalendar()
 {
     Placed p(1024, 70, 176, 1024, 1024);
     p.text(80, 640, "100 DAYS", 6, ink);
     for (double y : {352.0, 369.0, 385.0, 401.0, 418.0, 435.0, 529.0, 546.0, 563.0, 580.0, 597.0})
         p.line(60, y, 1000, y, 1, grey);
-    p.text(60, 460, "WEEKS 1 - 7", 3, grey);
+    p.text(80, 460, "WEEKS 1 - 7", 3, grey);
     p.text(560, 615, "WEEKS 8 - 14", 3, grey);
     return p.c;
 }

@@ -83,6 +83,23 @@ const Place places[] = {
     {9, 20486, "\"WEEKS 1 - 7\" of the day calendar (diagram picture 8 from x 70)",
      [](ImmediateDraw &d) { drawDiagramPicture(d, 8, 150, 100); }, {70, 176, 1094, 1200}, Check::whole,
      {0, 450, 420, 500}},
+    // Images0 picture 48, drawn 78 x 75 beside the teacher's head.
+    {3, 4634, "the small picture at (190, 320)", [](ImmediateDraw &d) { drawSmallPicture(d, 190, 320); },
+     {190, 320, 268, 395}, Check::realPicture},
+    {3, 4686, "the small picture at (220, 320)", [](ImmediateDraw &d) { drawSmallPicture(d, 220, 320); },
+     {220, 320, 298, 395}, Check::realPicture},
+    {3, 4955, "the small picture at (780, 140)", [](ImmediateDraw &d) { drawSmallPicture(d, 780, 140); },
+     {780, 140, 858, 215}, Check::realPicture},
+    {3, 5026, "the small picture at (780, 330)", [](ImmediateDraw &d) { drawSmallPicture(d, 780, 330); },
+     {780, 330, 858, 405}, Check::realPicture},
+    {7, 9286, "the small picture at (168, 160)", [](ImmediateDraw &d) { drawSmallPicture(d, 168, 160); },
+     {168, 160, 246, 235}, Check::realPicture},
+    {7, 11078, "the small picture at (458, 210)", [](ImmediateDraw &d) { drawSmallPicture(d, 458, 210); },
+     {458, 210, 536, 285}, Check::realPicture},
+    {7, 12092, "the small picture at (578, 500)", [](ImmediateDraw &d) { drawSmallPicture(d, 578, 500); },
+     {578, 500, 656, 575}, Check::realPicture},
+    {7, 13089, "the small picture at (573, 540)", [](ImmediateDraw &d) { drawSmallPicture(d, 573, 540); },
+     {573, 540, 651, 615}, Check::realPicture},
 };
 
 std::string boxText(const Box &b)
@@ -150,6 +167,13 @@ std::string check(const Place &p, const std::vector<uint8_t> &page)
             ink = {std::min(ink.left, x), std::min(ink.bottom, y), std::max(ink.right, x + 1), std::max(ink.top, y + 1)};
         }
     if (count == 0) return "nothing of it is drawn";
+    if (p.check == Check::realPicture) {
+        const int64_t area = int64_t(p.box.right - p.box.left) * (p.box.top - p.box.bottom);
+        if (count * 2 > area)
+            return "it covers " + std::to_string(count) + " of the " + std::to_string(area) +
+                   " pixels of its box: a card, not a picture on a clear ground";
+        if (dark < 40) return "no dark ink (only " + std::to_string(dark) + " pixels)";
+    }
     if (ink.left <= p.box.left || ink.bottom <= p.box.bottom || ink.right >= p.box.right || ink.top >= p.box.top)
         return "its pixels " + boxText(ink) + " reach the edge of " + boxText(p.box) + " or beyond";
     int64_t differ = 0;
@@ -158,12 +182,6 @@ std::string check(const Place &p, const std::vector<uint8_t> &page)
             const bool own = !same(alone, ground, x, y);
             if ((p.check == Check::whole || own) && !same(page, alone, x, y)) ++differ;
         }
-    if (p.check == Check::realPicture) {
-        const int64_t area = int64_t(p.box.right - p.box.left) * (p.box.top - p.box.bottom);
-        if (count * 2 > area) return "it covers " + std::to_string(count) + " of the " + std::to_string(area) +
-                                     " pixels of its box: a card, not a picture on a clear ground";
-        if (dark < 40) return "no dark ink (only " + std::to_string(dark) + " pixels)";
-    }
     if (differ != 0)
         return std::to_string(differ) + " pixels in " + boxText(ink) + " read back otherwise than drawn alone";
     return {};

@@ -23,7 +23,6 @@
 #include "frame/dispatch.h"
 #include "frame/immediate_draw.h"
 #include "frame/picture_catalogue.h"
-#include "frame/texture_pack.h"
 #include "intro/definition_panels.h"
 #include "intro/intro_pages.h"
 #include "intro/intro_slides.h"
@@ -83,6 +82,24 @@ const Place places[] = {
     {9, 20486, "\"WEEKS 1 - 7\" of the day calendar (diagram picture 8 from x 70)",
      [](ImmediateDraw &d) { drawDiagramPicture(d, 8, 150, 100); }, {70, 176, 1094, 1200}, Check::whole,
      {0, 450, 420, 500}},
+    // Brimble's Pitch Point's definition, at the stage of the row, and the
+    // pictures behind it (diagram pair 6: the target and its label).
+    {3, 4565, "the definition at stage 2 beside the portrait at (152, 295)",
+     [](ImmediateDraw &d) { drawPitchPointDefinition(d, 2); }, window, Check::whole},
+    {3, 4634, "the definition at stage 3 (\"- Listen to one of your chosen note and prepare \")",
+     [](ImmediateDraw &d) { drawPitchPointDefinition(d, 3); }, window, Check::whole},
+    {3, 5026, "the definition at stage 4 above the small picture at (780, 330)",
+     [](ImmediateDraw &d) { drawPitchPointDefinition(d, 4); }, window, Check::whole},
+    {3, 5185, "the definition at stage 7 beside the portrait at (739, 295)",
+     [](ImmediateDraw &d) { drawPitchPointDefinition(d, 7); }, window, Check::whole},
+    {3, 5504, "the definition at stage 7 above the interval and its bubble",
+     [](ImmediateDraw &d) { drawPitchPointDefinition(d, 7); }, window, Check::whole},
+    {3, 5699, "the definition at stage 7 with the time axis' labels",
+     [](ImmediateDraw &d) { drawPitchPointDefinition(d, 7); }, window, Check::whole},
+    {3, 4634, "diagram pair 6 beside the teacher at (190, 168)", [](ImmediateDraw &d) { drawDiagramPair(d, 6, 0); },
+     window, Check::whole},
+    {3, 5097, "diagram pair 6 under the definition at stage 6",
+     [](ImmediateDraw &d) { drawDiagramPair(d, 6, 0); }, window, Check::whole},
     // Images0 picture 48, drawn 78 x 75 beside the teacher's head.
     {3, 4634, "the small picture at (190, 320)", [](ImmediateDraw &d) { drawSmallPicture(d, 190, 320); },
      {190, 320, 268, 395}, Check::realPicture},

@@ -334,23 +334,22 @@ Canvas singRight()
     return p.c;
 }
 
-// Pair 6: the stage of Brimble's Pitch Point, a target on the left and the
-// definition's frame place on the right.
+// Pair 6: the stage of Brimble's Pitch Point, behind its definition: a
+// target with its three marks at the page's left (x 13..137), where no
+// teacher, bubble or portrait of the rows that show the pair comes and the
+// definition panel (from x 310) does not lie over it; the right picture is
+// clear.
 Canvas targetLeft()
 {
     Placed p(1024, 0, 155, 1024, 1024);
-    for (int r = 5; r >= 1; --r) p.disc(420, 430, r * 40, r % 2 ? red : paper);
-    p.text(300, 220, "4 NOTES  4 MIN  50 CENTS", 3, ink);
+    for (int r = 5; r >= 1; --r) p.disc(75, 600, r * 12, r % 2 ? red : paper);
+    p.text(28, 505, "4 NOTES", 2, ink);
+    p.text(28, 480, "4 MIN", 2, ink);
+    p.text(28, 455, "50 CENTS", 2, ink);
     return p.c;
 }
 
-Canvas targetRight()
-{
-    Placed p(1024, 700, 155, 1024, 1024);
-    p.line(830, 640, 1124, 640, 4, blue);
-    p.line(830, 365, 1124, 365, 4, blue);
-    return p.c;
-}
+Canvas targetRight() { return Placed(1024, 700, 155, 1024, 1024).c; }
 
 Canvas images51Picture(int n, int side)
 {

@@ -13,19 +13,29 @@ struct PanelLine {
     const char *text;
 };
 
+// Brimble's Pitch Point: its longest line is 51 characters, 459 pixels in
+// the lesson's 9 x 15 font, so a panel of that font at the page's right
+// (from x 830) ran past the window's right edge. In the 8 x 13 font with 15
+// pixels a line the whole panel takes 418 x 200 and lies where nothing the
+// definition's rows draw reaches: right of the portrait at (152, 295), left
+// of the one at (739, 295), above the interval's lines (up to y 480), the
+// speech bubbles and the small picture (up to y 405), and under the page
+// head.
+constexpr int32_t pitchPointFont = 3; // 8 x 13
+constexpr double pitchPointLeft = 310, pitchPointBottom = 484, pitchPointWidth = 418, pitchPointHeight = 200;
 constexpr PanelLine pitchPointLines[] = {
-    {1, 245, "Brimble's Pitch Point"},
-    {2, 225, "- Choose four notes that you can sing comfortably."},
-    {2, 205, "  (e.g. E4, F4, G4, A4) "},
-    {3, 185, "- Listen to one of your chosen note and prepare "},
-    {3, 165, "  for the test (e. g. sing the note)"},
-    {4, 145, "- After 4 minutes sing the note back."},
-    {4, 125, "  (without an external reference)"},
-    {5, 105, "- Repeat the process for the remaining 3 notes."},
-    {5, 85, "  (listen and prepare, then after"},
-    {5, 65, "   4 minutes sing back)"},
-    {6, 45, "- If you hit all 4 notes with a precision of "},
-    {6, 25, "  50 cents, then you have reached "},
+    {1, 185, "Brimble's Pitch Point"},
+    {2, 170, "- Choose four notes that you can sing comfortably."},
+    {2, 155, "  (e.g. E4, F4, G4, A4) "},
+    {3, 140, "- Listen to one of your chosen note and prepare "},
+    {3, 125, "  for the test (e. g. sing the note)"},
+    {4, 110, "- After 4 minutes sing the note back."},
+    {4, 95, "  (without an external reference)"},
+    {5, 80, "- Repeat the process for the remaining 3 notes."},
+    {5, 65, "  (listen and prepare, then after"},
+    {5, 50, "   4 minutes sing back)"},
+    {6, 35, "- If you hit all 4 notes with a precision of "},
+    {6, 20, "  50 cents, then you have reached "},
     {6, 5, "  > Brimble's Pitch Point <"},
 };
 
@@ -45,7 +55,7 @@ constexpr PanelLine absolutePitchLines[] = {
 
 template <size_t N>
 void drawPanel(ImmediateDraw &draw, int32_t stage, double x, double y, double w, double h, DrawnText kind,
-               const PanelLine (&lines)[N])
+               int32_t font, const PanelLine (&lines)[N])
 {
     draw.pushTranslate(x, y);
     draw.colour(1, 1, 1, 0.5f);
@@ -58,7 +68,7 @@ void drawPanel(ImmediateDraw &draw, int32_t stage, double x, double y, double w,
             if (line.item > 1 && stage == line.item) draw.colour(1, 0, 0, 0.5f);
             else draw.colour(0, 0, 1, 0.5f);
         }
-        draw.text(kind, introLessonFont, line.text, 5, line.y);
+        draw.text(kind, font, line.text, 5, line.y);
     }
     draw.pop();
 }
@@ -81,12 +91,13 @@ constexpr DayChartBar dayChartBars[dayChartBarCount] = {
 
 void drawPitchPointDefinition(ImmediateDraw &draw, int32_t stage)
 {
-    drawPanel(draw, stage, 830, 370, 485, 265, DrawnText::normal, pitchPointLines);
+    drawPanel(draw, stage, pitchPointLeft, pitchPointBottom, pitchPointWidth, pitchPointHeight, DrawnText::normal,
+              pitchPointFont, pitchPointLines);
 }
 
 void drawAbsolutePitchDefinition(ImmediateDraw &draw, int32_t stage)
 {
-    drawPanel(draw, stage, 220, 210, 545, 225, DrawnText::control, absolutePitchLines);
+    drawPanel(draw, stage, 220, 210, 545, 225, DrawnText::control, introLessonFont, absolutePitchLines);
 }
 
 int32_t dayChartBarUnits(int32_t bar, int32_t tick)

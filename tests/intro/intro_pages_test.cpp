@@ -138,15 +138,15 @@ TEST(DefinitionPanels, ItemsAppearRedWhileReadAndTurnBlue)
     const std::string blue = "0 0 1 0.5 | ", red = "1 0 0 0.5 | ";
     RecordingDraw d;
     drawPitchPointDefinition(d, 1);
-    EXPECT_EQ(panelTexts(d.ops), (std::vector<std::string>{blue + "text 5 245 Brimble's Pitch Point"}));
-    EXPECT_EQ(d.ops.front(), "translate 830 370");
-    EXPECT_TRUE(has(d.ops, "quad 0 0 485 265 -10")); // reaches x 1315, past the window
+    EXPECT_EQ(panelTexts(d.ops), (std::vector<std::string>{blue + "text 5 185 Brimble's Pitch Point"}));
+    EXPECT_EQ(d.ops.front(), "translate 310 484");
+    EXPECT_TRUE(has(d.ops, "quad 0 0 418 200 -10")); // x 310..728, y 484..684: inside the window
     d.ops.clear();
     drawPitchPointDefinition(d, 6);
     std::vector<std::string> t = panelTexts(d.ops);
     ASSERT_EQ(t.size(), 13u);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(t[i].substr(0, blue.size()), blue) << t[i];
-    EXPECT_EQ(t[10], red + "text 5 45 - If you hit all 4 notes with a precision of ");
+    EXPECT_EQ(t[10], red + "text 5 35 - If you hit all 4 notes with a precision of ");
     EXPECT_EQ(t[12], red + "text 5 5   > Brimble's Pitch Point <");
     d.ops.clear();
     drawAbsolutePitchDefinition(d, 7);

@@ -210,45 +210,52 @@ Canvas feedbackDiagram()
     return p.c;
 }
 
-// Picture 39, drawn from (70, 176): the 100-day calendar under the day chart.
+// Picture 39, drawn from (70, 176): the 100-day calendar under the day chart
+// (its labels start right of the picture's left edge, which would cut them).
 Canvas dayCalendar()
 {
     Placed p(1024, 70, 176, 1024, 1024);
     p.text(80, 640, "100 DAYS", 6, ink);
     for (double y : {352.0, 369.0, 385.0, 401.0, 418.0, 435.0, 529.0, 546.0, 563.0, 580.0, 597.0})
         p.line(60, y, 1000, y, 1, grey);
-    p.text(60, 460, "WEEKS 1 - 7", 3, grey);
+    p.text(80, 460, "WEEKS 1 - 7", 3, grey);
     p.text(560, 615, "WEEKS 8 - 14", 3, grey);
     return p.c;
 }
 
 // Small icons (256), drawn from (x + 180, y + 610): organ, tuning fork,
-// instrument, medal.
+// instrument, medal. The pages draw the first three at y 0, so only their
+// lowest rows lie under the page head (window y 690, picture row 176 from
+// the top): what they show is drawn in rows 180..252, the rest is clear.
 Canvas icon(int which)
 {
     Canvas c(256, 256);
     c.fill(clear);
     switch (which) {
-    case 1: // a church organ: pipes
+    case 1: // a church organ: pipes on its console, and its name
         for (int i = 0; i < 7; ++i) {
-            const double h = 60 + 18 * (3 - std::abs(i - 3));
-            c.fillRect(30 + i * 28, 200 - h * 1.4, 48 + i * 28, 200, brown);
+            const double h = 26 + 7 * (3 - std::abs(i - 3));
+            c.fillRect(20 + i * 20, 228 - h, 34 + i * 20, 228, brown);
+            c.fillRect(24 + i * 20, 218 - h * 0.4, 30 + i * 20, 222 - h * 0.4, ink);
         }
-        c.fillRect(20, 200, 236, 230, brown);
-        c.text(40, 236, "ORGAN", 3, ink);
+        c.fillRect(12, 228, 162, 248, brown);
+        c.fillRect(22, 234, 152, 239, paper);
+        c.text(176, 220, "ORGAN", 2, ink);
         break;
     case 2: // a tuning fork with 440
-        c.line(110, 30, 110, 140, 10, grey);
-        c.line(146, 30, 146, 140, 10, grey);
-        c.line(110, 140, 146, 140, 10, grey);
-        c.line(128, 140, 128, 220, 10, grey);
-        c.text(60, 226, "440 HZ", 4, ink);
+        c.line(100, 184, 100, 222, 8, grey);
+        c.line(128, 184, 128, 222, 8, grey);
+        c.line(100, 222, 128, 222, 8, grey);
+        c.line(114, 222, 114, 250, 8, grey);
+        c.text(148, 205, "440 HZ", 3, ink);
         break;
-    case 3: // an instrument: a guitar
-        c.fillDisc(128, 170, 55, orange);
-        c.fillDisc(128, 105, 40, orange);
-        c.fillDisc(128, 165, 15, ink);
-        c.line(128, 20, 128, 150, 10, brown);
+    case 3: // an instrument: a guitar lying on its side
+        c.fillDisc(70, 218, 30, orange);
+        c.fillDisc(114, 218, 22, orange);
+        c.fillDisc(90, 218, 9, ink);
+        c.line(126, 218, 228, 218, 10, brown);
+        c.fillRect(226, 208, 248, 228, brown);
+        for (int s = -1; s <= 1; ++s) c.line(52, 218 + 3 * s, 240, 218 + 3 * s, 1, paper);
         break;
     default: // a medal
         c.line(100, 20, 128, 120, 14, red);
@@ -327,23 +334,22 @@ Canvas singRight()
     return p.c;
 }
 
-// Pair 6: the stage of Brimble's Pitch Point, a target on the left and the
-// definition's frame place on the right.
+// Pair 6: the stage of Brimble's Pitch Point, behind its definition: a
+// target with its three marks at the page's left (x 13..137), where no
+// teacher, bubble or portrait of the rows that show the pair comes and the
+// definition panel (from x 310) does not lie over it; the right picture is
+// clear.
 Canvas targetLeft()
 {
     Placed p(1024, 0, 155, 1024, 1024);
-    for (int r = 5; r >= 1; --r) p.disc(420, 430, r * 40, r % 2 ? red : paper);
-    p.text(300, 220, "4 NOTES  4 MIN  50 CENTS", 3, ink);
+    for (int r = 5; r >= 1; --r) p.disc(75, 600, r * 12, r % 2 ? red : paper);
+    p.text(28, 505, "4 NOTES", 2, ink);
+    p.text(28, 480, "4 MIN", 2, ink);
+    p.text(28, 455, "50 CENTS", 2, ink);
     return p.c;
 }
 
-Canvas targetRight()
-{
-    Placed p(1024, 700, 155, 1024, 1024);
-    p.line(830, 640, 1124, 640, 4, blue);
-    p.line(830, 365, 1124, 365, 4, blue);
-    return p.c;
-}
+Canvas targetRight() { return Placed(1024, 700, 155, 1024, 1024).c; }
 
 Canvas images51Picture(int n, int side)
 {

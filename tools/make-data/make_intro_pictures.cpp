@@ -3,8 +3,9 @@
 // Images14 (two extra bodies and a mouth) and Images50 (14 slides and a small
 // picture) in exactly the sizes the lesson reads them. The teacher is drawn
 // so that talking is visible: five body poses and four mouth shapes on a
-// transparent ground, and the teacher's framed portrait; everything else is a
-// labelled card until its page content is drawn.
+// transparent ground, the teacher's framed portrait and the note the teacher
+// has in mind (the small picture); everything else is a labelled card until
+// its page content is drawn.
 #include "intro_art.h"
 #include "make_data.h"
 
@@ -167,6 +168,34 @@ static Canvas teacherPortrait()
     return c;
 }
 
+// Picture 48 (85 x 82, drawn 78 x 75 by drawSmallPicture): the note the
+// teacher has in mind. The pages put it just left of and above the
+// teacher's head whenever the teacher speaks of the note sounded, taken
+// over, kept or sung back, and draw the teacher after it: a thought cloud
+// holding two beamed quavers, its trail of small circles leading down
+// toward the head. The teacher's head (and on one page a speech bubble)
+// covers the picture's right and lower right part, so the cloud keeps to
+// the upper left and the trail ends left of x 53; the ground is clear.
+static Canvas noteInMind()
+{
+    Canvas c(85, 82);
+    c.fill({0, 0, 0, 0});
+    const Colour cloud = {1, 1, 1, 1};
+    struct Puff {
+        double x, y, r;
+    };
+    const Puff puffs[] = {{30, 16, 12}, {17, 25, 12}, {44, 23, 12}, {20, 38, 11},
+                          {38, 40, 11}, {30, 29, 15}, {46.5, 57, 3.5}, {48.5, 68, 2.5}};
+    for (const Puff &p : puffs) c.fillDisc(p.x, p.y, p.r + 1.5, ink);
+    for (const Puff &p : puffs) c.fillDisc(p.x, p.y, p.r, cloud);
+    c.fillEllipse(22, 37, 5.5, 4, -0.4, ink); // note heads
+    c.fillEllipse(38, 34, 5.5, 4, -0.4, ink);
+    c.line(26.8, 36, 26.8, 18, 2, ink);       // stems
+    c.line(42.8, 33, 42.8, 15, 2, ink);
+    c.line(26.8, 18.5, 42.8, 15.5, 4, ink);   // beam
+    return c;
+}
+
 static std::vector<PackPicture> images0Pictures()
 {
     std::vector<PackPicture> out;
@@ -179,6 +208,8 @@ static std::vector<PackPicture> images0Pictures()
             out.push_back(packPicture(singleFigure()));
         } else if (p == 32) {
             out.push_back(packPicture(teacherPortrait()));
+        } else if (p == 48) {
+            out.push_back(packPicture(noteInMind()));
         } else {
             out.push_back(packPicture(labelledPicture("IMAGES0", p, s.width, s.height, p)));
         }

@@ -1427,15 +1427,24 @@ static double wholePrepared(const PitchWorkspace &w, int32_t largest, double per
     return halvedIfAsWell(largest, bestLag, own);
 }
 
-// A period shorter than the highest pitch read stands for the multiple of it
-// that is not: a voice without its first harmonic at 678-1100 Hz repeats at
-// half its period.
-static double atMostHighestPitch(int32_t largest, double period)
+// A period shorter than shortestPeriod stands for its multiple where the
+// window shows the lower pitch's own energy: a voice without its first
+// harmonic at 678-1100 Hz repeats at half its period nearly as well as at
+// the period, but not quite. Both lags are climbed to their maxima: a whole
+// lag beside a period of 18-35 samples can lose more than the odd harmonics
+// do.
+static double multipleIfLowerPitchShows(int32_t largest, double period)
 {
     if (period <= 0.0 || period >= shortestPeriod) return period;
     const double multiple = std::ceil(shortestPeriod / period) * period;
-    double lag = multiple, score = 0.0;
-    return climbToMaximum(scan, largest, multiple, lag, score) ? lag : multiple;
+    double at = period, own = 0.0, lag = multiple, score = 0.0;
+    if (!climbToMaximum(scan, largest, period, at, own) ||
+        !climbToMaximum(scan, largest, multiple, lag, score))
+        return period;
+    const bool lowerPitchShows =
+        score >= own + lowerPitchClearly ||
+        (score >= own + lowerPitchTrace && 1.0 - score < lowerPitchShortfall * (1.0 - own));
+    return lowerPitchShows ? lag : period;
 }
 
 double refinePeriod(const PitchWorkspace &w, double estimate, int32_t level)
@@ -1454,7 +1463,7 @@ double wholePeriod(const PitchWorkspace &w, double period, int32_t level)
     double own = 0.0;
     const double refined = refinePrepared(largest, period, own);
     if (own <= 0.0) return period;
-    const double whole = atMostHighestPitch(largest, wholePrepared(w, largest, refined, own, level));
+    const double whole = multipleIfLowerPitchShows(largest, wholePrepared(w, largest, refined, own, level));
     return whole == refined ? period : refinePeriod(w, whole, level);
 }
 
@@ -1466,7 +1475,7 @@ static double measurePeriod(const PitchWorkspace &w, double estimate, int32_t le
     const int32_t nearest = roundToInt32(refined);
     if (nearest < 2 || nearest > largest) return refined;
     const double own = similarity(scan, nearest);
-    const double whole = atMostHighestPitch(largest, wholePrepared(w, largest, refined, own, level));
+    const double whole = multipleIfLowerPitchShows(largest, wholePrepared(w, largest, refined, own, level));
     return whole == refined ? refined : refinePeriod(w, whole, level);
 }
 

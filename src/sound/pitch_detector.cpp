@@ -1399,9 +1399,17 @@ static double wholePrepared(const PitchWorkspace &w, int32_t largest, double per
     if (own >= wellRepeated || own <= 0.0) return period;
     double best = own, bestLag = period, lag = period;
     double longBest = 0.0, longLag = 0.0; // the best repeat at four periods or more
+    // Every lag climbed, with its maximum.
+    constexpr int32_t mostClimbed = longestInterval / 2 + candidateCount;
+    double climbedLag[mostClimbed], climbedScore[mostClimbed];
+    int32_t climbedCount = 0;
     auto consider = [&](double start) {
         double score = 0.0;
         const bool climbed = climbToMaximum(scan, largest, start, lag, score);
+        if (climbed && climbedCount < mostClimbed) {
+            climbedLag[climbedCount] = lag;
+            climbedScore[climbedCount++] = score;
+        }
         if (climbed && score > best) {
             best = score;
             bestLag = lag;
@@ -1423,7 +1431,17 @@ static double wholePrepared(const PitchWorkspace &w, int32_t largest, double per
     }
     if (best < own + (own < hardlyRepeated ? slightlyBetter : clearlyBetter))
         return smoothedLongerPeriod(w, period, own, longLag, level);
+    // The shortest lag that repeats as well as the best: a steady voice
+    // repeats about as well at every multiple of its period, the best of them
+    // by a hair can be a long one, and one halving left it at two periods (a
+    // 440 Hz voice whose first harmonic is 20 dB below the second, verified
+    // at the second, read 220 Hz).
     own = best;
+    for (int32_t k = 0; k < climbedCount; ++k)
+        if (climbedScore[k] >= best - asWellRepeated && climbedLag[k] < bestLag) {
+            bestLag = climbedLag[k];
+            own = climbedScore[k];
+        }
     return halvedIfAsWell(largest, bestLag, own);
 }
 

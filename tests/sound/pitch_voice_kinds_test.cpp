@@ -79,6 +79,32 @@ TEST(PitchVoiceKinds, WeakFundamentalsReadNoOctaveOff)
     }
 }
 
+// The same kind of voice every quarter octave from 220 Hz (the weak-wide
+// kind), steady: a 440 Hz "eh" is verified at its second harmonic, which
+// repeats only loosely, and its window repeats about as well at every
+// multiple of the true period; the best of them by a hair was four periods,
+// which the one halving left at two, and 14 of its 15 blocks read 220 Hz.
+TEST(PitchVoiceKinds, WeakFundamentalsFrom220HzReadNoOctaveOff)
+{
+    struct Case {
+        int32_t step;  // quarter octaves above 220 Hz (10: 1100 Hz)
+        int32_t vowel; // 0 ah, 1 ae, 2 eh, 3 ee, 4 oh, 5 oo
+        int32_t tilt;  // 0: -6, 1: -12 dB per octave
+    } cases[] = {{0, 0, 0}, {2, 5, 1}, {4, 2, 0}, {4, 4, 1}, {6, 4, 1}, {8, 1, 0}, {9, 3, 1}, {10, 0, 0}};
+    for (const Case &c : cases) {
+        VoiceSpec s;
+        s.hz = c.step == 10 ? 1100.0 : 220.0 * std::exp2(c.step / 4.0);
+        s.vowel = c.vowel;
+        s.tiltDbPerOctave = c.tilt == 0 ? -6.0 : -12.0;
+        s.weakFundamentalDb = 20.0;
+        s.pulsePhases = (c.step + c.vowel + c.tilt) % 2 == 0;
+        s.seed = uint32_t(130001 + 12 * c.step + 2 * c.vowel + c.tilt);
+        const Reading r = readVoice(s);
+        EXPECT_EQ(r.octaveErrors, 0) << s.hz << " Hz vowel " << c.vowel << " tilt " << s.tiltDbPerOctave;
+        EXPECT_EQ(r.missed, 0) << s.hz << " Hz";
+    }
+}
+
 // The same kind of voice at the top note keys E5..C6 (here steady, and with
 // vibrato, jitter and noise): its half period lies above 1250 Hz and repeats
 // nearly as well as the period, and only the first harmonic's own energy

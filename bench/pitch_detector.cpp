@@ -6,7 +6,8 @@
 // (4096-sample buffer, hop 2048, 44100 Hz). The block budget is 46.44 ms.
 //
 // BM_PairedWithYinFft times this detector and aubio's YIN-FFT on the same
-// blocks in turn, block by block, on sines and voices at 55-1000 Hz, and
+// blocks in turn, block by block, on sines and voices at 55-1000 Hz and an
+// octave above two top note keys (1568 and 2093 Hz), and
 // reports each one's time per block and their ratio (ours / YIN-FFT) per
 // pitch. Run it as tools/run builds (RelWithDebInfo, -O2):
 //   build/bench_pitch_detector --benchmark_filter=Paired
@@ -154,7 +155,7 @@ std::vector<int16_t> pairedRecording(bool voice, double hz)
     return voicesignals::makeVoice(spec, recordingLength).samples;
 }
 
-constexpr double pairedPitches[] = {55.0, 110.0, 220.0, 440.0, 880.0, 1000.0};
+constexpr double pairedPitches[] = {55.0, 110.0, 220.0, 440.0, 880.0, 1000.0, 1567.98, 2093.0};
 
 // Arguments: 0 sine, 1 voice; the pitch's index in pairedPitches.
 void BM_PairedWithYinFft(benchmark::State &state)
@@ -218,7 +219,7 @@ void BM_PairedWithYinFft(benchmark::State &state)
     del_aubio_pitch(pitch);
 }
 BENCHMARK(BM_PairedWithYinFft)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6, 7}})
     ->ArgNames({"voice", "pitch"})
     ->Unit(benchmark::kMicrosecond);
 

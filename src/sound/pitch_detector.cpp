@@ -1399,9 +1399,17 @@ static double wholePrepared(const PitchWorkspace &w, int32_t largest, double per
     if (own >= wellRepeated || own <= 0.0) return period;
     double best = own, bestLag = period, lag = period;
     double longBest = 0.0, longLag = 0.0; // the best repeat at four periods or more
+    // Every lag climbed, with its maximum.
+    constexpr int32_t mostClimbed = longestInterval / 2 + candidateCount;
+    double climbedLag[mostClimbed], climbedScore[mostClimbed];
+    int32_t climbedCount = 0;
     auto consider = [&](double start) {
         double score = 0.0;
         const bool climbed = climbToMaximum(scan, largest, start, lag, score);
+        if (climbed && climbedCount < mostClimbed) {
+            climbedLag[climbedCount] = lag;
+            climbedScore[climbedCount++] = score;
+        }
         if (climbed && score > best) {
             best = score;
             bestLag = lag;
@@ -1423,19 +1431,38 @@ static double wholePrepared(const PitchWorkspace &w, int32_t largest, double per
     }
     if (best < own + (own < hardlyRepeated ? slightlyBetter : clearlyBetter))
         return smoothedLongerPeriod(w, period, own, longLag, level);
+    // The shortest lag that repeats as well as the best: a steady voice
+    // repeats about as well at every multiple of its period, the best of them
+    // by a hair can be a long one, and one halving left it at two periods (a
+    // 440 Hz voice whose first harmonic is 20 dB below the second, verified
+    // at the second, read 220 Hz).
     own = best;
+    for (int32_t k = 0; k < climbedCount; ++k)
+        if (climbedScore[k] >= best - asWellRepeated && climbedLag[k] < bestLag) {
+            bestLag = climbedLag[k];
+            own = climbedScore[k];
+        }
     return halvedIfAsWell(largest, bestLag, own);
 }
 
-// A period shorter than the highest pitch read stands for the multiple of it
-// that is not: a voice without its first harmonic at 678-1100 Hz repeats at
-// half its period.
-static double atMostHighestPitch(int32_t largest, double period)
+// A period shorter than shortestPeriod stands for its multiple where the
+// window shows the lower pitch's own energy: a voice without its first
+// harmonic at 678-1100 Hz repeats at half its period nearly as well as at
+// the period, but not quite. Both lags are climbed to their maxima: a whole
+// lag beside a period of 18-35 samples can lose more than the odd harmonics
+// do.
+static double multipleIfLowerPitchShows(int32_t largest, double period)
 {
     if (period <= 0.0 || period >= shortestPeriod) return period;
     const double multiple = std::ceil(shortestPeriod / period) * period;
-    double lag = multiple, score = 0.0;
-    return climbToMaximum(scan, largest, multiple, lag, score) ? lag : multiple;
+    double at = period, own = 0.0, lag = multiple, score = 0.0;
+    if (!climbToMaximum(scan, largest, period, at, own) ||
+        !climbToMaximum(scan, largest, multiple, lag, score))
+        return period;
+    const bool lowerPitchShows =
+        score >= own + lowerPitchClearly ||
+        (score >= own + lowerPitchTrace && 1.0 - score < lowerPitchShortfall * (1.0 - own));
+    return lowerPitchShows ? lag : period;
 }
 
 double refinePeriod(const PitchWorkspace &w, double estimate, int32_t level)
@@ -1454,7 +1481,7 @@ double wholePeriod(const PitchWorkspace &w, double period, int32_t level)
     double own = 0.0;
     const double refined = refinePrepared(largest, period, own);
     if (own <= 0.0) return period;
-    const double whole = atMostHighestPitch(largest, wholePrepared(w, largest, refined, own, level));
+    const double whole = multipleIfLowerPitchShows(largest, wholePrepared(w, largest, refined, own, level));
     return whole == refined ? period : refinePeriod(w, whole, level);
 }
 
@@ -1466,7 +1493,7 @@ static double measurePeriod(const PitchWorkspace &w, double estimate, int32_t le
     const int32_t nearest = roundToInt32(refined);
     if (nearest < 2 || nearest > largest) return refined;
     const double own = similarity(scan, nearest);
-    const double whole = atMostHighestPitch(largest, wholePrepared(w, largest, refined, own, level));
+    const double whole = multipleIfLowerPitchShows(largest, wholePrepared(w, largest, refined, own, level));
     return whole == refined ? refined : refinePeriod(w, whole, level);
 }
 

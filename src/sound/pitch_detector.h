@@ -176,10 +176,23 @@ constexpr int32_t longestDoubled = 280;
 // of its own (a period that repeats nearly perfectly, below nearlyPerfect).
 constexpr double lessAperiodic = 0.25;
 constexpr double nearlyPerfect = 0.998;
-// The highest pitch read is 1250 Hz, 220 cents above the top note key's
-// 1046.5 Hz (and 1100 Hz): the measured period is at least shortestPeriod
-// samples, a shorter one taken for its nearest multiple above.
+// No period is halved below shortestPeriod (1250 Hz, 220 cents above the
+// top note key's 1046.5 Hz, and 1100 Hz). A shorter period, as verified, is
+// taken for its nearest multiple at or above it only where the window shows
+// the lower pitch's own energy (its odd harmonics, which the period does not
+// repeat and the multiple does): where the window repeats better at the
+// multiple by lowerPitchClearly, or by lowerPitchTrace and more perfectly
+// (the multiple's shortfall from perfect below lowerPitchShortfall of the
+// period's). A voice whose first harmonic is weak or missing repeats so; a
+// tone, a whistle or a voice sung at 1250-2500 Hz repeats about as well at
+// its period as at the multiple (their maxima differ by less than 0.0001 on
+// pure tones, and noise lowers both alike), or worse at the multiple with
+// vibrato. A missing first harmonic whose odd harmonics lie 40 dB below the
+// even ones repeats at half its period as a tone does, and reads there.
 constexpr double shortestPeriod = 44100.0 / 1250.0;
+constexpr double lowerPitchClearly = 0.004;
+constexpr double lowerPitchTrace = 0.0003;
+constexpr double lowerPitchShortfall = 0.5;
 constexpr double asWellRepeated = 0.02;
 constexpr double clearlyBetter = 0.15;
 // A period whose window hardly repeats at it (below hardlyRepeated: the

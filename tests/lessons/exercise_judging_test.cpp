@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "lessons/exercise_judging.h"
+#include "lessons/lesson_params.h"
+#include "lessons/note_check.h"
+#include "music/notes.h"
+
+#include "../../tools/pitchscan/voice_signals.h"
+
+#include <vector>
 
 namespace {
 
@@ -150,6 +157,31 @@ TEST(ExerciseJudging, MeterValuesAndRatings)
     EXPECT_EQ(blockDeviationRating(at(51), target, 50), 3);
     EXPECT_EQ(blockDeviationRating(at(-51), target, 50), 1);
     EXPECT_EQ(blockDeviationRating(0.0, target, 50), 1);
+}
+
+// Sung or whistled an octave above a top note key (E5..C6), an answer
+// fails in a lesson and in lesson 2's note check, where it passes at the
+// key itself: the blocks are read by the pitch detector from a steady tone,
+// as the screens read them. Every tone above 1250 Hz used to read an octave
+// low, so the octave-high answer passed as the key.
+TEST(ExerciseJudging, AnAnswerAnOctaveAboveATopKeyFails)
+{
+    const LessonParams &lesson = lessonParamsTable[firstParamsLesson];
+    for (int32_t note = 43; note <= lastKeyNote; ++note) {
+        const double key = noteFrequencies[note];
+        for (const double sung : {key, 2.0 * key}) {
+            std::vector<int16_t> tone(60 * recordingBlockLength);
+            for (size_t n = 0; n < tone.size(); ++n)
+                tone[n] = voicesignals::clip16(10000.0 * std::sin(voicesignals::twoPi * sung * double(n) / 44100.0));
+            const auto blocks = voicesignals::runBlocks(tone);
+            double samples[60];
+            for (int32_t k = 0; k < 60; ++k) samples[k] = blocks[k].frequency;
+            const bool atKey = sung == key;
+            EXPECT_EQ(judgeAnswer(samples, lesson.maxTolCents, lesson.maxDevCents, key).passed, atKey)
+                << sung << " Hz for " << key << " Hz";
+            EXPECT_EQ(lastSamplesWithinTolerance(samples, 20, 50, 90, key), atKey) << sung << " Hz for " << key << " Hz";
+        }
+    }
 }
 
 } // namespace

@@ -89,6 +89,43 @@ TEST(PitchDetector, SteadySinesWithinHalfACentInEveryBlock)
     std::printf("half-silent first block: worst %.2f cents\n", firstBlockWorst);
 }
 
+// A pure tone or a whistle at a top note key (E5..C6) or an octave above one
+// (E6..C7, up to 2093 Hz) reads at its own pitch in every block. Every
+// period shorter than 1/1250 s was taken for its double, so whatever was
+// sung or whistled an octave above a top key read as the key itself.
+TEST(PitchDetector, TonesAtAndAnOctaveAboveTheTopKeysReadAtTheirOwnPitch)
+{
+    struct Case {
+        double hz;
+        bool whistle; // else a sine of peak 10000
+    } cases[] = {
+        {659.26, false},  {987.77, false},  {1046.5, false},  {1318.51, false}, {1396.91, false},
+        {1479.98, false}, {1567.98, false}, {1661.22, false}, {1760.0, false},  {1864.66, false},
+        {1975.53, false}, {2093.0, false},  {1046.5, true},   {1318.51, true},  {1567.98, true},
+        {1760.0, true},   {2093.0, true},
+    };
+    for (const Case &c : cases) {
+        for (uint32_t take = 0; take < 2; ++take) {
+            voicesignals::Voice v;
+            if (c.whistle) {
+                v = voicesignals::makeVoice(voicesignals::whistleSpec(c.hz, 150001 + take),
+                                            12 * recordingBlockLength);
+            } else {
+                v.samples = sine(c.hz, 10000.0, take * twoPi / 4.0, 12 * recordingBlockLength);
+                v.f0.assign(v.samples.size(), c.hz);
+            }
+            const auto blocks = runBlocks(v.samples);
+            for (int32_t k = 1; k < int32_t(blocks.size()); ++k) {
+                ASSERT_GT(blocks[k].frequency, 10.0) << c.hz << " Hz block " << k;
+                const double error = cents(blocks[k].frequency, voicesignals::windowPitch(v.f0, k));
+                EXPECT_LE(std::fabs(error), c.whistle ? 15.0 : 0.5)
+                    << (c.whistle ? "whistle " : "sine ") << c.hz << " Hz take " << take << " block "
+                    << k << " measured " << blocks[k].frequency;
+            }
+        }
+    }
+}
+
 TEST(PitchDetector, StatusPaths)
 {
     // Too quiet: the period is kept.

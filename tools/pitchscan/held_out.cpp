@@ -19,7 +19,7 @@ constexpr int32_t signalBlocks = 16;
 constexpr double octaveErrorCents = 600.0;
 constexpr double meanBoundCents = 2.0; // the formant kind's bound on a signal's mean
 
-const char *const kindNames[heldOutKindCount] = {"weak", "jitter", "formant", "missing"};
+const char *const kindNames[heldOutKindCount] = {"weak", "jitter", "formant", "missing", "weak-wide"};
 
 struct Range {
     double from, to; // Hz, from inclusive
@@ -94,6 +94,7 @@ bool fails(int32_t kind, const SignalScore &s)
     switch (kind) {
     case kindWeak:
     case kindJitter: return s.octaveErrors > 0 || s.missed > 0;
+    case kindWeakWide: return s.octaveErrors > 0;
     case kindFormant: return s.octaveErrors > 0 || s.missed > 0 || std::fabs(s.meanSigned) > meanBoundCents;
     default: return s.octaveErrors > 0; // reported, not bounded
     }
@@ -159,6 +160,22 @@ std::vector<HeldOutSignal> heldOutSet(int32_t kind)
                 s.pulsePhases = (p + size_t(shape + 1)) % 2 == 0;
                 add(s);
             }
+    } else if (kind == kindWeakWide) {
+        // Every quarter octave from 220 Hz, between the weak kind's steps.
+        std::vector<double> pitches;
+        for (int32_t k = 0; 220.0 * std::exp2(k / 4.0) < 1099.0; ++k) pitches.push_back(220.0 * std::exp2(k / 4.0));
+        pitches.push_back(1100.0);
+        for (size_t p = 0; p < pitches.size(); ++p)
+            for (int32_t vowel = 0; vowel < vowelCount; ++vowel)
+                for (int32_t t = 0; t < 2; ++t) {
+                    VoiceSpec s;
+                    s.hz = pitches[p];
+                    s.vowel = vowel;
+                    s.tiltDbPerOctave = t == 0 ? -6.0 : -12.0;
+                    s.weakFundamentalDb = 20.0;
+                    s.pulsePhases = (p + size_t(vowel) + size_t(t)) % 2 == 0;
+                    add(s);
+                }
     } else {
         const double tilts[] = {-3.0, -9.0};
         const std::vector<double> pitches = pitchesFrom(220.0 * std::exp2(1.0 / 12.0), 1100.0);
@@ -239,8 +256,8 @@ int runHeldOut(bool listFailures)
     }
     std::printf("(blocks 1..%d of each signal against the log-mean pitch of their window; "
                 "weak and jitter signals fail on an octave error or a missed block, formant "
-                "signals also on a mean beyond %.0f cents; missing fundamentals are counted, "
-                "not bounded)\n",
+                "signals also on a mean beyond %.0f cents, weak-wide signals on an octave error; "
+                "missing fundamentals are counted, not bounded)\n",
                 signalBlocks - 1, meanBoundCents);
     return failingBounded == 0 ? 0 : 1;
 }
@@ -272,7 +289,7 @@ int writeHeldOut(const std::string &kindName, const std::string &dir)
     for (int32_t k = 0; k < heldOutKindCount; ++k)
         if (kindName == kindNames[k]) kind = k;
     if (kind < 0) {
-        std::fprintf(stderr, "tarnova-pitchscan: unknown kind %s (weak, jitter, formant, missing)\n",
+        std::fprintf(stderr, "tarnova-pitchscan: unknown kind %s (weak, jitter, formant, missing, weak-wide)\n",
                      kindName.c_str());
         return 2;
     }

@@ -1,5 +1,5 @@
 // Held-out evaluations of the pitch detector (tarnova-pitchscan --kinds):
-// four kinds of voice that are hard in their own way, generated beside the
+// five kinds of voice that are hard in their own way, generated beside the
 // evaluation set and never tuned against one by one.
 //
 //   weak       steady voices whose first harmonic is 20 dB below the second,
@@ -12,7 +12,10 @@
 //              mean signed error of a signal's blocks, each against the
 //              log-mean pitch of its own window, within 2 cents;
 //   missing    no first harmonic, 220-1100 Hz: octave errors counted (and
-//              compared with another tracker by tools/pitch-praat-compare).
+//              compared with another tracker by tools/pitch-praat-compare);
+//   weak-wide  the first harmonic 20 dB below the second, 220-1100 Hz every
+//              quarter octave, steady or with vibrato, jitter and noise: no
+//              block may read an octave (or more) off.
 #pragma once
 #include "voice_signals.h"
 
@@ -20,8 +23,8 @@
 #include <string>
 #include <vector>
 
-enum HeldOutKind : int32_t { kindWeak = 0, kindJitter = 1, kindFormant = 2, kindMissing = 3 };
-constexpr int32_t heldOutKindCount = 4;
+enum HeldOutKind : int32_t { kindWeak = 0, kindJitter = 1, kindFormant = 2, kindMissing = 3, kindWeakWide = 4 };
+constexpr int32_t heldOutKindCount = 5;
 
 const char *heldOutKindName(int32_t kind);
 

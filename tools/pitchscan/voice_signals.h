@@ -65,6 +65,23 @@ struct Voice {
     std::vector<double> f0; // true fundamental per sample
 };
 
+// A whistle: one harmonic with a slight vibrato, a level that wavers from
+// one period to the next and breath noise.
+inline VoiceSpec whistleSpec(double hz, uint32_t seed)
+{
+    VoiceSpec s;
+    s.hz = hz;
+    s.harmonicLimit = 1;
+    s.vibratoCents = 15.0;
+    s.vibratoHz = 5.0;
+    s.jitter = 0.002;
+    s.shimmer = 0.05;
+    s.noise = 0.02;
+    s.pulsePhases = false;
+    s.seed = seed;
+    return s;
+}
+
 // Resonance gain of a formant at frequency f (1 far below, about c/b at c).
 inline double resonance(double f, double c, double b)
 {

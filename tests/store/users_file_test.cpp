@@ -338,6 +338,47 @@ TEST_F(UsersFile, ADamagedRecordStopsWithItsSlotAndField)
     usersFileDamagedOnPurpose = false;
 }
 
+// A NaN or infinite mean or deviation in a users file's lesson block stops the
+// start as the time line's do (3269 naming the slot and field), in a user's
+// slot and in a reserved one, and the file is left as it is.
+TEST_F(UsersFile, NonFiniteMeansAndDeviationsStopWithTheirSlotAndField)
+{
+    createStore();
+    addUser("Bea");
+    usersFileDamagedOnPurpose = true;
+    const std::vector<uint8_t> good = readFile("UsersFile");
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case { int32_t slot; std::size_t at; double value; const char *detail; };
+    const Case cases[] = {
+        {1, 4200 + 8, nan, "slot 1 field lessonBlock 0 slot 1 mean value nan"},
+        {0, 4200 + 264 * 554 + 32 * 7 + 16, inf, "slot 0 field lessonBlock 554 slot 8 deviation value inf"},
+        {5, 4200 + 264 * 3 + 32 * 2 + 8, -inf, "slot 5 field lessonBlock 3 slot 3 mean value -inf"},
+        {17, 4200 + 264 * 9 + 16, -nan, "slot 17 field lessonBlock 9 slot 1 deviation value -nan"},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bad = good;
+        std::memcpy(&bad[c.slot * userRecordSize + c.at], &c.value, 8);
+        {
+            std::ofstream out(path("UsersFile"), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char *>(bad.data()), static_cast<std::streamsize>(bad.size()));
+        }
+        EXPECT_EXIT(loadUsersFiles(), ::testing::ExitedWithCode(3269 % 250), c.detail) << c.detail;
+        EXPECT_EQ(readFile("UsersFile"), bad) << c.detail;
+    }
+    // The largest finite numbers load.
+    std::vector<uint8_t> edge = good;
+    const double big = std::numeric_limits<double>::max();
+    std::memcpy(&edge[userRecordSize + 4200 + 8], &big, 8);
+    std::memcpy(&edge[userRecordSize + 4200 + 16], &big, 8);
+    {
+        std::ofstream out(path("UsersFile"), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(edge.data()), static_cast<std::streamsize>(edge.size()));
+    }
+    loadUsersFiles();
+    EXPECT_EQ(userRecords[1].lessonBlocks[0].slots[0].mean, big);
+    usersFileDamagedOnPurpose = false;
+}
+
 // A save serialises only the records that differ from what it last wrote:
 // a change in any slot, of any field (a mean's sign too), and its undoing
 // reach the file, and so do the bytes a load corrected or would not write.

@@ -238,6 +238,19 @@ constexpr std::size_t journalTrailerSize = 4;
 static_assert(journalLengthAt + 8 <= journalHeaderSize);
 static_assert(entryNameAt + 1 + entryNameCapacity == entryFileSizeAt && entryLengthAt + 8 == entryHeadSize);
 
+// The largest journal a transaction can need: the ranges of a transaction
+// never overlap, so no byte of a store file is in two entries, and every
+// entry holds at least 32 bytes (a 64-byte piece, or the shorter last piece
+// of a day or of a file) besides its head. The start sets a longer journal
+// aside unread; the commit never writes one.
+constexpr uint64_t largestJournalSize()
+{
+    uint64_t size = journalHeaderSize + journalTrailerSize;
+    for (uint64_t fileSize : storeFileSizes) size += fileSize + entryHeadSize * ((fileSize + 31) / 32);
+    return size;
+}
+static_assert(timeLineDaySize % 64 >= 32 && usersFileSize % 64 >= 32 && scoreFileSize % 64 >= 32);
+
 void put64(uint8_t *p, uint64_t v)
 {
     for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -542,6 +555,12 @@ static void writeTransaction(Transaction &t)
         return;
     }
     for (const std::vector<uint8_t> &o : old) journalSize += entryHeadSize + o.size();
+    if (journalSize > largestJournalSize()) { // the start would set it aside unplayed
+        writeDebugDetail("store save: a journal of " + std::to_string(journalSize) + " bytes is longer than " +
+                         std::to_string(largestJournalSize()) + "; nothing was written");
+        closeAll(files);
+        stopProgram(0, firstStop);
+    }
     {
         int jfd = ::open(journalPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         bool ok = jfd >= 0;
@@ -710,6 +729,16 @@ void recoverStoreFolder()
     std::vector<uint8_t> journal;
     struct stat st;
     bool readOk = ::fstat(jfd, &st) == 0;
+    if (readOk && static_cast<uint64_t>(st.st_size) > largestJournalSize()) {
+        // No transaction writes so much: not a journal of this program's,
+        // and too large to read into memory.
+        ::close(jfd);
+        writeDebugDetail("store: the journal is damaged and was not played back: it is " +
+                         std::to_string(st.st_size) + " bytes long, more than the " +
+                         std::to_string(largestJournalSize()) + " the store files can need");
+        setJournalAside(journalPath, "damaged");
+        return;
+    }
     if (readOk) {
         journal.resize(static_cast<std::size_t>(st.st_size));
         std::size_t got = 0;

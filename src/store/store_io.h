@@ -25,7 +25,8 @@
 // this program never writes (an unknown file, a size other than the file's
 // fixed size, a range past that size) is not played: it is renamed to
 // "StoreJournal.damaged-<YYYYMMDD-HHMMSS>" beside the files and the start goes
-// on. A journal whose files are gone (deleted by hand) cannot be played back
+// on; so is, unread, a journal longer than any transaction can write. A
+// journal whose files are gone (deleted by hand) cannot be played back
 // either: it is renamed to "StoreJournal.orphaned-<YYYYMMDD-HHMMSS>" and the
 // start goes on (to the first-time setup when the users file is gone). A
 // journal whose file on disk has another size is refused: the program stops

@@ -427,6 +427,44 @@ TEST_F(StoreTransaction, AJournalWhoseFilesAreGoneIsSetAsideAndSetupFollows)
     EXPECT_EQ(kept, 1);
 }
 
+// A journal longer than any transaction can write (the three store files
+// whole, with an entry head for every 32 bytes) is not read: it is kept as
+// StoreJournal.damaged-<time>, the store files stay as they are and the
+// start goes on.
+TEST_F(StoreTransaction, AJournalLongerThanAnyTransactionIsSetAsideUnread)
+{
+    createStore();
+    const std::vector<uint8_t> users = readFile("UsersFile"), scores = readFile("ScoreFile");
+    for (const int64_t size : {int64_t{1} << 40, int64_t{1} << 30}) {
+        const int fd = ::open(path("StoreJournal").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0); // sparse: it takes no room
+        ::close(fd);
+        const int started = inChild([] {
+            try {
+                loadUsersFiles();
+                loadScoreFile();
+            } catch (const std::exception &e) { // std::bad_alloc: the start ends without a word
+                std::fprintf(stderr, "the start threw %s\n", e.what());
+                _exit(99);
+            }
+        });
+        EXPECT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << size << " bytes: status " << started;
+        EXPECT_FALSE(exists("StoreJournal")) << size;
+        int kept = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(path(""))) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("StoreJournal.damaged-", 0) != 0) continue;
+            ++kept;
+            EXPECT_EQ(fileSize(name), size);
+            std::filesystem::remove(entry.path());
+        }
+        EXPECT_EQ(kept, 1) << size;
+        EXPECT_EQ(readFile("UsersFile"), users) << size;
+        EXPECT_EQ(readFile("ScoreFile"), scores) << size;
+    }
+}
+
 // Setup keeps aside only store files that hold data: an interrupted setup's
 // left-overs (a time line of empty days, a new score file) are replaced; a
 // single day in use or a single score makes the file one to keep.

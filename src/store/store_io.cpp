@@ -781,17 +781,26 @@ void recoverStoreFolder()
         return;
     }
 
-    // A journal whose files were deleted by hand cannot be played back:
-    // what it would restore is gone. It is set aside like a damaged one and
-    // the start goes on; without a users file that is the first-time setup.
+    // A file deleted by hand cannot be played back: what the journal would
+    // restore in it is gone. The entries of the files still there are played
+    // back (they undo the interrupted action in those files), and the
+    // journal is then set aside like a damaged one instead of deleted; the
+    // start goes on, without a users file to the first-time setup.
+    std::vector<std::string> gone;
     for (const JournalEntry &e : entries) {
+        if (std::find(gone.begin(), gone.end(), e.name) != gone.end()) continue;
         const std::string file = storeFilePath(e.name.c_str());
         struct stat fs;
         if (::lstat(file.c_str(), &fs) == 0 || errno != ENOENT) continue;
-        writeDebugDetail("store: the journal was not played back: the file it restores, " + file + ", is gone");
-        setJournalAside(journalPath, "orphaned");
-        return;
+        writeDebugDetail("store: the journal's entries for " + file + " were not played back: the file is gone");
+        gone.push_back(e.name);
     }
+    if (!gone.empty())
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const JournalEntry &e) {
+                                         return std::find(gone.begin(), gone.end(), e.name) != gone.end();
+                                     }),
+                      entries.end());
 
     // Check every file before changing any.
     std::vector<int> fds;
@@ -822,6 +831,13 @@ void recoverStoreFolder()
         if (!syncFile(fd)) refuse("flushing the played-back files failed: " + systemErrorText(errno));
     for (int fd : fds) ::close(fd);
     fds.clear();
+    if (!gone.empty()) {
+        if (!entries.empty())
+            writeDebugDetail("store: played back the journal of an interrupted save for the files still there (" +
+                             std::to_string(entries.size()) + " ranges)");
+        setJournalAside(journalPath, "orphaned");
+        return;
+    }
     if (!unlinkFile(journalPath))
         refuse("cannot delete the played-back journal " + journalPath + ": " + systemErrorText(errno));
     syncFolderOf(journalPath);

@@ -25,12 +25,13 @@
 // this program never writes (an unknown file, a size other than the file's
 // fixed size, a range past that size) is not played: it is renamed to
 // "StoreJournal.damaged-<YYYYMMDD-HHMMSS>" beside the files and the start goes
-// on; so is, unread, a journal longer than any transaction can write. A
-// journal whose files are gone (deleted by hand) cannot be played back
-// either: it is renamed to "StoreJournal.orphaned-<YYYYMMDD-HHMMSS>" and the
-// start goes on (to the first-time setup when the users file is gone). A
-// journal whose file on disk has another size is refused: the program stops
-// without touching anything.
+// on; so is, unread, a journal longer than any transaction can write. The
+// entries of a file that is gone (deleted by hand) cannot be played back:
+// those of the files still there are, and the journal is then renamed to
+// "StoreJournal.orphaned-<YYYYMMDD-HHMMSS>" and the start goes on (to the
+// first-time setup when the users file is gone). A journal whose file on
+// disk has another size is refused: the program stops without touching
+// anything.
 //
 // Creating a file (first use, the statistics export) keeps the
 // temporary-and-rename path: "<name>.tmp" is written, flushed and renamed over

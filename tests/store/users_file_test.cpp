@@ -554,6 +554,99 @@ TEST_F(UsersFile, DamagedTimeLineDaysAndScoreRecordsStopWithWhereTheyAre)
     EXPECT_EQ(getUserScore(1, 1), 0);
 }
 
+// A damaged training day (a bad date, a note outside 0..74, a NaN mean) is
+// found when its user is chosen (checkUserTimeLine: 3271 naming the user and
+// the day), and a deletion never reads the days it replaces: deleting the
+// damaged user moves the next users' days over them, empties the rest, and
+// the store is whole again. Another user's deletion that moves the damaged
+// user's days reads them and names that user.
+TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Admin (slot 0, key 1) and Cid (slot 2, key 3) train on 3 days, Bea
+    // (slot 1, key 2) on 5; each user's notes are 20 + key.
+    const int32_t daysOfKey[] = {0, 3, 5, 3};
+    struct Case {
+        int32_t slot, day; // of the damaged day
+        std::size_t at;    // in the day
+        double d;          // written there, or
+        int32_t i;         // this when not 0
+        const char *named;
+        bool pending;      // the damaged user's dates read and a day edited in an open group
+    };
+    const Case cases[] = {
+        {1, 4, 0, 44000.5, 0, "user \"Bea\" \\(slot 1, key 2\\) day 4 field date value 44000.5", false},
+        {1, 3, 8 + 264 * 4, 0, 75, "user \"Bea\" \\(slot 1, key 2\\) day 3 field lessonBlock 4 slot 1 note value 75",
+         false},
+        {1, 1, 8 + 264 * 4 + 8, nan, 0,
+         "user \"Bea\" \\(slot 1, key 2\\) day 1 field lessonBlock 4 slot 1 mean value nan", false},
+        {0, 2, 8 + 264 * 4 + 16, nan, 0,
+         "user \"Admin\" \\(slot 0, key 1\\) day 2 field lessonBlock 4 slot 1 deviation value nan", true},
+    };
+    for (const Case &c : cases) {
+        createStore();
+        addUser("Bea");
+        addUser("Cid");
+        static int32_t today;
+        setTodayFunction([] { return today; });
+        for (today = 44000; today < 44005; ++today)
+            for (int32_t key = 1; key <= 3; ++key)
+                if (today - 44000 < daysOfKey[key]) addTimeLineEntry(key, 4, blockWithNote(20 + key));
+        setTodayFunction(nullptr);
+        const off_t dayAt = static_cast<off_t>(c.slot * timeLineBlockSize + c.day * timeLineDaySize);
+        std::vector<uint8_t> bad(timeLineDaySize);
+        int fd = ::open(path("TimeLine").c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pread(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
+        if (c.i != 0) std::memcpy(&bad[c.at], &c.i, sizeof c.i);
+        else std::memcpy(&bad[c.at], &c.d, sizeof c.d);
+        ASSERT_EQ(::pwrite(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
+        ::close(fd);
+
+        loadUsersFiles(); // a start reads no days
+        loadScoreFile();
+        for (int32_t s = 0; s < 3; ++s)
+            if (s != c.slot) checkUserTimeLine(s);
+        const std::string named = std::string("TimeLine is damaged: ") + c.named;
+        EXPECT_EXIT(checkUserTimeLine(c.slot), ::testing::ExitedWithCode(3271 % 250), named);
+        if (c.slot == 1) {
+            EXPECT_EXIT(deleteUser(1), ::testing::ExitedWithCode(3271 % 250), named) << "Bea moves up";
+        }
+
+        // In a child, so that a stop cannot end the test; the disk tells
+        // what it did.
+        const int32_t key = c.slot + 1;
+        EXPECT_EXIT(
+            {
+                if (c.pending) {
+                    beginStoreUpdate();
+                    editTimeLineDay(c.slot, 0).lessonBlocks[9] = blockWithNote(40);
+                }
+                deleteUser(key);
+                if (c.pending) endStoreUpdate();
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.named;
+        loadUsersFiles();
+        loadScoreFile();
+        for (int32_t s = c.slot; s < 3; ++s) {
+            const int32_t movedKey = s + 2; // the key that was one slot below
+            ASSERT_EQ(userRecords[s].key, movedKey < 4 ? movedKey : 0) << c.named << " slot " << s;
+            checkUserTimeLine(s);
+            for (int32_t d = 0; d < 100; ++d) {
+                const TimeLineDay &day = timeLineDay(s, d);
+                if (movedKey < 4 && d < daysOfKey[movedKey]) {
+                    EXPECT_EQ(day.date, 44000 + d) << c.named << " slot " << s << " day " << d;
+                    EXPECT_EQ(day.lessonBlocks[4].slots[0].note, 20 + movedKey) << c.named << " slot " << s;
+                } else {
+                    EXPECT_TRUE(isEmptyTimeLineDay(day)) << c.named << " slot " << s << " day " << d;
+                }
+            }
+        }
+    }
+}
+
 // Adding a user clears the reissued key's score entries on disk in the same
 // action, so a later crash cannot hand a stale personal best to the new user.
 TEST_F(UsersFile, AddedUsersClearedScoresReachTheDiskWithTheUser)

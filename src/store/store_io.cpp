@@ -1,6 +1,7 @@
 #include "store/store_io.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -22,7 +23,9 @@
 
 #include "base/shared.h"
 #include "base/stops.h"
+#include "platform/folder_lock.h"
 #include "platform/paths.h"
+#include "store/recording_file.h"
 #include "store/store_records.h"
 
 // ---------------------------------------------------------------------------
@@ -852,6 +855,63 @@ std::string storeFilePath(const char *resourceName)
 {
     if (userDataDir.empty()) return std::string();
     return resolveDataPath(userDataDir + "ResourceFiles\\" + resourceName);
+}
+
+// The canonical form of a path that may not exist yet: its folder with
+// links and ".." resolved, and its last name; the whole path resolved when
+// it exists (a link at the end followed). Empty when the folder cannot be
+// resolved.
+static std::string canonicalPath(const std::string &path)
+{
+    if (char *resolved = ::realpath(path.c_str(), nullptr)) {
+        std::string whole = resolved;
+        std::free(resolved);
+        return whole;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char *resolved = ::realpath(folder.c_str(), nullptr);
+    if (resolved == nullptr) return std::string();
+    std::string canonical = resolved;
+    std::free(resolved);
+    return canonical == "/" ? "/" + name : canonical + "/" + name;
+}
+
+static bool sameLetters(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+std::string programFileNamedBy(const std::string &path)
+{
+    if (userDataDir.empty() || path.empty()) return std::string();
+    std::vector<std::string> names(std::begin(storeFileNames), std::end(storeFileNames));
+    names.push_back(journalName);
+    names.push_back(dataFolderLockName);
+    names.push_back(baseName(nativePath(rawRecordingName)));
+    if (!debugLogPath.empty()) names.push_back(baseName(nativePath(debugLogPath)));
+
+    struct stat chosen;
+    if (::stat(path.c_str(), &chosen) == 0)
+        for (const std::string &name : names) {
+            struct stat own;
+            if (::stat(storeFilePath(name.c_str()).c_str(), &own) == 0 && own.st_dev == chosen.st_dev &&
+                own.st_ino == chosen.st_ino)
+                return name;
+        }
+
+    const std::string canonical = canonicalPath(path);
+    const std::string resources = canonicalPath(storeFilePath(""));
+    if (canonical.empty() || resources.empty() || folderOf(canonical) != resources) return std::string();
+    const std::string chosenName = baseName(canonical);
+    for (const std::string &name : names)
+        if (sameLetters(chosenName.substr(0, name.size()), name) &&
+            (chosenName.size() == name.size() || chosenName[name.size()] == '.'))
+            return name;
+    return std::string();
 }
 
 bool beginAtomicWrite(AtomicWrite &w, const std::string &path)

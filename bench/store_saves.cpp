@@ -19,6 +19,10 @@
 //  - BM_StartLoadEmpty / BM_StartLoadSixUsers: the store's part of a start
 //    (the users file with its time line, then the score file) on a new
 //    installation and on the six users' store.
+//  - BM_ChooseUser / BM_ChooseUserAllBlocks: the check of a user's days when
+//    the user is chosen on the user-management screen (every day in use read
+//    and checked), for a user of the six users' store and for the user of
+//    100 days of 555 filled blocks; the start before it is not timed.
 // Counters: writtenKB and readKB per iteration, from /proc/self/io (bytes
 // passed to write and read calls, fsyncs included in the time).
 //
@@ -229,6 +233,27 @@ static void startLoad(benchmark::State &state, const std::string &folder)
 static void BM_StartLoadEmpty(benchmark::State &state) { startLoad(state, emptyFolder); }
 static void BM_StartLoadSixUsers(benchmark::State &state) { startLoad(state, fullFolder); }
 
+static void chooseUser(benchmark::State &state, const std::string &folder)
+{
+    setUpStores();
+    useFolder(folder);
+    IoCounts read{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        loadUsersFiles(); // a start: no day in memory
+        const IoCounts before = ioCounts();
+        state.ResumeTiming();
+        checkUserTimeLine(0);
+        state.PauseTiming();
+        read.read += ioCounts().read - before.read;
+        state.ResumeTiming();
+    }
+    state.counters["readKB"] = read.read / static_cast<double>(state.iterations()) / 1024.0;
+}
+
+static void BM_ChooseUser(benchmark::State &state) { chooseUser(state, fullFolder); }
+static void BM_ChooseUserAllBlocks(benchmark::State &state) { chooseUser(state, allBlocksFolder); }
+
 BENCHMARK(BM_LessonEndFirstHalf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
 BENCHMARK(BM_LessonEndFirstHalfInBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
 BENCHMARK(BM_LessonEndSecondHalf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
@@ -236,6 +261,8 @@ BENCHMARK(BM_LessonEndFirstHalfNewDay)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_LessonEndFirstHalfNewDayAllBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_StartLoadEmpty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_StartLoadSixUsers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ChooseUser)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ChooseUserAllBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char **argv)
 {

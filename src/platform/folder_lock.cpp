@@ -13,7 +13,7 @@
 
 void lockDataFolderOrExit(const std::string &folder)
 {
-    const std::string path = resolveDataPath(folder + "/ResourceFiles/Tarnova.lock");
+    const std::string path = resolveDataPath(folder + "/ResourceFiles/" + dataFolderLockName);
     // The descriptor stays open for the program's life: closing it would
     // release the lock. Close-on-exec keeps child programs (the file chooser)
     // from holding it after this program ended.

@@ -14,6 +14,8 @@
 #include <string>
 
 constexpr int dataFolderInUseExitCode = 250;
+// The lock file's name in the data folder's ResourceFiles.
+constexpr const char *dataFolderLockName = "Tarnova.lock";
 
 // `folder` is the data folder's native path. A folder without ResourceFiles
 // is not locked here and nothing is created: the debug log's creation reports

@@ -23,6 +23,7 @@
 #include "progress/results_drawing.h"
 #include "progress/results_logic.h"
 #include "store/statistics_file.h"
+#include "store/store_io.h"
 #include "store/time_line.h"
 #include "store/users_file.h"
 
@@ -123,6 +124,8 @@ static void runExport()
                                               "Save TimeLineStatistics-File as", "Text Files (*.txt)");
     if (name.empty()) {
         showAlert(0, emptyChoiceMessage("Export canceled"), "", "");
+    } else if (!programFileNamedBy(name).empty()) {
+        showAlert(0, "The file " + name, programFileRefusedLine2, programFileRefusedLine3);
     } else {
         StatisticsPersonalData data;
         data.trainingDays = trainingDays;

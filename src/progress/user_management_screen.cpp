@@ -23,6 +23,7 @@
 #include "store/password.h"
 #include "store/statistics_file.h"
 #include "store/store_io.h"
+#include "store/time_line.h"
 #include "store/users_file.h"
 
 UserManagementState userManagementState;
@@ -412,6 +413,10 @@ static void startUser(int r)
     userManagementState.nameButtons[r - 1].state = stateIdle;
     const UserRecord &user = userRecords[r - 1];
     if (user.key >= 1 && user.key <= 10) {
+        // A damaged training day stops the program here, naming the user and
+        // the day, rather than at the end of the user's next lesson, which
+        // would be lost with it.
+        checkUserTimeLine(r - 1);
         // A free row leaves the current user as it was.
         currentUserSlot = r - 1;
         currentUserKey = user.key;

@@ -28,6 +28,7 @@
 #include "lessons/lesson_options.h"
 #include "lessons/options_screen.h"
 #include "store/recording_file.h"
+#include "store/store_io.h"
 #include "frame/kept_base.h"
 #include "replay/replay_state.h"
 #include "sound/sound_bank.h"
@@ -289,6 +290,7 @@ static void writeExport(const std::string &path)
     case ExportResult::exported: showInformation("File exported successfully to " + path, "", ""); break;
     case ExportResult::nothingToSave: showAlert("There is no recording to export", "", ""); break;
     case ExportResult::failed: showAlert("The recording could not be exported to " + path, error, ""); break;
+    case ExportResult::refused: showAlert("The file " + path, programFileRefusedLine2, programFileRefusedLine3); break;
     }
     alertKind = 0;
 }
@@ -303,6 +305,10 @@ static void exportRecording()
     }
     const std::string path = hooks.chooseSaveFile(documentsDir);
     if (path.empty()) return; // cancelled: nothing exported
+    if (!programFileNamedBy(path).empty()) { // refused before any question
+        writeExport(path);
+        return;
+    }
     if (fileExists(path)) {
         replayOptions.exportPath = path;
         showAlert("The file " + path + " exists already.",

@@ -189,6 +189,10 @@ ExportResult exportRecordingAsWave(const std::string &fileName, std::string &err
 {
     const int32_t count = std::clamp(recordedSampleCount, 0, recordingCapacity);
     if (count == 0) return ExportResult::nothingToSave;
+    if (const std::string own = programFileNamedBy(fileName); !own.empty()) {
+        error = fileName + " is the program's " + own;
+        return ExportResult::refused;
+    }
     const std::array<uint8_t, waveHeaderSize> header = waveExportHeader(count);
     AtomicWrite w;
     errno = 0;

@@ -63,6 +63,7 @@ enum class ExportResult {
     exported,      // the file holds the header and the recording
     nothingToSave, // no recording (0 samples): nothing written
     failed,        // the file could not be written; an old file is unchanged
+    refused,       // one of the program's own files (programFileNamedBy): nothing written
 };
 // Writes the header and recordingBuffer[0 .. recordedSampleCount) to
 // fileName atomically (a temporary beside it, renamed over it at the end).

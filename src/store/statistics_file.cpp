@@ -99,7 +99,7 @@ static void writeBlockGroup(ExportWriter &out, int32_t index, const LessonBlock 
 bool writeStatisticsExport(const std::string &fileName, const StatisticsPersonalData &data)
 {
     const int32_t slot = findUserSlot(currentUserKey);
-    if (fileName.empty() || slot < 0)
+    if (fileName.empty() || slot < 0 || !programFileNamedBy(fileName).empty())
         return false;
     ExportWriter out;
     if (!beginFreshAtomicWrite(out.file, fileName)) {

@@ -34,8 +34,9 @@ inline constexpr const char *experienceNames[8] = {
 // Writes the export of the current user (currentUserKey, currentUserName)
 // to fileName, replacing an existing file only once the new one is complete.
 // False when the file could not be written (no permission, full disk, no such
-// folder); the caller then raises the alert. Nothing in
-// memory changes either way.
+// folder) or is one of the program's own (programFileNamedBy in store_io.h,
+// which the caller asks first to say so); the caller then raises the alert.
+// Nothing in memory changes either way.
 bool writeStatisticsExport(const std::string &fileName, const StatisticsPersonalData &data);
 
 // ImportResult codes.

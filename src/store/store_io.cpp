@@ -1,6 +1,7 @@
 #include "store/store_io.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -22,7 +23,9 @@
 
 #include "base/shared.h"
 #include "base/stops.h"
+#include "platform/folder_lock.h"
 #include "platform/paths.h"
+#include "store/recording_file.h"
 #include "store/store_records.h"
 
 // ---------------------------------------------------------------------------
@@ -237,6 +240,19 @@ constexpr std::size_t entryHeadSize = 48;
 constexpr std::size_t journalTrailerSize = 4;
 static_assert(journalLengthAt + 8 <= journalHeaderSize);
 static_assert(entryNameAt + 1 + entryNameCapacity == entryFileSizeAt && entryLengthAt + 8 == entryHeadSize);
+
+// The largest journal a transaction can need: the ranges of a transaction
+// never overlap, so no byte of a store file is in two entries, and every
+// entry holds at least 32 bytes (a 64-byte piece, or the shorter last piece
+// of a day or of a file) besides its head. The start sets a longer journal
+// aside unread; the commit never writes one.
+constexpr uint64_t largestJournalSize()
+{
+    uint64_t size = journalHeaderSize + journalTrailerSize;
+    for (uint64_t fileSize : storeFileSizes) size += fileSize + entryHeadSize * ((fileSize + 31) / 32);
+    return size;
+}
+static_assert(timeLineDaySize % 64 >= 32 && usersFileSize % 64 >= 32 && scoreFileSize % 64 >= 32);
 
 void put64(uint8_t *p, uint64_t v)
 {
@@ -542,6 +558,12 @@ static void writeTransaction(Transaction &t)
         return;
     }
     for (const std::vector<uint8_t> &o : old) journalSize += entryHeadSize + o.size();
+    if (journalSize > largestJournalSize()) { // the start would set it aside unplayed
+        writeDebugDetail("store save: a journal of " + std::to_string(journalSize) + " bytes is longer than " +
+                         std::to_string(largestJournalSize()) + "; nothing was written");
+        closeAll(files);
+        stopProgram(0, firstStop);
+    }
     {
         int jfd = ::open(journalPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         bool ok = jfd >= 0;
@@ -710,6 +732,16 @@ void recoverStoreFolder()
     std::vector<uint8_t> journal;
     struct stat st;
     bool readOk = ::fstat(jfd, &st) == 0;
+    if (readOk && static_cast<uint64_t>(st.st_size) > largestJournalSize()) {
+        // No transaction writes so much: not a journal of this program's,
+        // and too large to read into memory.
+        ::close(jfd);
+        writeDebugDetail("store: the journal is damaged and was not played back: it is " +
+                         std::to_string(st.st_size) + " bytes long, more than the " +
+                         std::to_string(largestJournalSize()) + " the store files can need");
+        setJournalAside(journalPath, "damaged");
+        return;
+    }
     if (readOk) {
         journal.resize(static_cast<std::size_t>(st.st_size));
         std::size_t got = 0;
@@ -752,17 +784,26 @@ void recoverStoreFolder()
         return;
     }
 
-    // A journal whose files were deleted by hand cannot be played back:
-    // what it would restore is gone. It is set aside like a damaged one and
-    // the start goes on; without a users file that is the first-time setup.
+    // A file deleted by hand cannot be played back: what the journal would
+    // restore in it is gone. The entries of the files still there are played
+    // back (they undo the interrupted action in those files), and the
+    // journal is then set aside like a damaged one instead of deleted; the
+    // start goes on, without a users file to the first-time setup.
+    std::vector<std::string> gone;
     for (const JournalEntry &e : entries) {
+        if (std::find(gone.begin(), gone.end(), e.name) != gone.end()) continue;
         const std::string file = storeFilePath(e.name.c_str());
         struct stat fs;
         if (::lstat(file.c_str(), &fs) == 0 || errno != ENOENT) continue;
-        writeDebugDetail("store: the journal was not played back: the file it restores, " + file + ", is gone");
-        setJournalAside(journalPath, "orphaned");
-        return;
+        writeDebugDetail("store: the journal's entries for " + file + " were not played back: the file is gone");
+        gone.push_back(e.name);
     }
+    if (!gone.empty())
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const JournalEntry &e) {
+                                         return std::find(gone.begin(), gone.end(), e.name) != gone.end();
+                                     }),
+                      entries.end());
 
     // Check every file before changing any.
     std::vector<int> fds;
@@ -793,6 +834,13 @@ void recoverStoreFolder()
         if (!syncFile(fd)) refuse("flushing the played-back files failed: " + systemErrorText(errno));
     for (int fd : fds) ::close(fd);
     fds.clear();
+    if (!gone.empty()) {
+        if (!entries.empty())
+            writeDebugDetail("store: played back the journal of an interrupted save for the files still there (" +
+                             std::to_string(entries.size()) + " ranges)");
+        setJournalAside(journalPath, "orphaned");
+        return;
+    }
     if (!unlinkFile(journalPath))
         refuse("cannot delete the played-back journal " + journalPath + ": " + systemErrorText(errno));
     syncFolderOf(journalPath);
@@ -807,6 +855,63 @@ std::string storeFilePath(const char *resourceName)
 {
     if (userDataDir.empty()) return std::string();
     return resolveDataPath(userDataDir + "ResourceFiles\\" + resourceName);
+}
+
+// The canonical form of a path that may not exist yet: its folder with
+// links and ".." resolved, and its last name; the whole path resolved when
+// it exists (a link at the end followed). Empty when the folder cannot be
+// resolved.
+static std::string canonicalPath(const std::string &path)
+{
+    if (char *resolved = ::realpath(path.c_str(), nullptr)) {
+        std::string whole = resolved;
+        std::free(resolved);
+        return whole;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char *resolved = ::realpath(folder.c_str(), nullptr);
+    if (resolved == nullptr) return std::string();
+    std::string canonical = resolved;
+    std::free(resolved);
+    return canonical == "/" ? "/" + name : canonical + "/" + name;
+}
+
+static bool sameLetters(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+std::string programFileNamedBy(const std::string &path)
+{
+    if (userDataDir.empty() || path.empty()) return std::string();
+    std::vector<std::string> names(std::begin(storeFileNames), std::end(storeFileNames));
+    names.push_back(journalName);
+    names.push_back(dataFolderLockName);
+    names.push_back(baseName(nativePath(rawRecordingName)));
+    if (!debugLogPath.empty()) names.push_back(baseName(nativePath(debugLogPath)));
+
+    struct stat chosen;
+    if (::stat(path.c_str(), &chosen) == 0)
+        for (const std::string &name : names) {
+            struct stat own;
+            if (::stat(storeFilePath(name.c_str()).c_str(), &own) == 0 && own.st_dev == chosen.st_dev &&
+                own.st_ino == chosen.st_ino)
+                return name;
+        }
+
+    const std::string canonical = canonicalPath(path);
+    const std::string resources = canonicalPath(storeFilePath(""));
+    if (canonical.empty() || resources.empty() || folderOf(canonical) != resources) return std::string();
+    const std::string chosenName = baseName(canonical);
+    for (const std::string &name : names)
+        if (sameLetters(chosenName.substr(0, name.size()), name) &&
+            (chosenName.size() == name.size() || chosenName[name.size()] == '.'))
+            return name;
+    return std::string();
 }
 
 bool beginAtomicWrite(AtomicWrite &w, const std::string &path)

@@ -25,11 +25,13 @@
 // this program never writes (an unknown file, a size other than the file's
 // fixed size, a range past that size) is not played: it is renamed to
 // "StoreJournal.damaged-<YYYYMMDD-HHMMSS>" beside the files and the start goes
-// on. A journal whose files are gone (deleted by hand) cannot be played back
-// either: it is renamed to "StoreJournal.orphaned-<YYYYMMDD-HHMMSS>" and the
-// start goes on (to the first-time setup when the users file is gone). A
-// journal whose file on disk has another size is refused: the program stops
-// without touching anything.
+// on; so is, unread, a journal longer than any transaction can write. The
+// entries of a file that is gone (deleted by hand) cannot be played back:
+// those of the files still there are, and the journal is then renamed to
+// "StoreJournal.orphaned-<YYYYMMDD-HHMMSS>" and the start goes on (to the
+// first-time setup when the users file is gone). A journal whose file on
+// disk has another size is refused: the program stops without touching
+// anything.
 //
 // Creating a file (first use, the statistics export) keeps the
 // temporary-and-rename path: "<name>.tmp" is written, flushed and renamed over
@@ -131,6 +133,21 @@ bool setStoreFilesAsideBeforeSetup(std::time_t now, StoreFileDataCheck holdsNoDa
 
 // The full native path of a store file below userDataDir ("ResourceFiles\...").
 std::string storeFilePath(const char *resourceName);
+
+// The exports must not write over what the program keeps in ResourceFiles:
+// the store files, the journal, the folder lock, the replay recording and
+// the debug log. Returns the name of the one `path` names, else "". A name
+// there matches regardless of letter case (the store finds its files so),
+// and so does "<name>.<anything>" (a temporary file, a file set aside before
+// a setup or as a damaged journal, a copy kept by hand). The folder is
+// compared with symbolic links and ".." resolved, and an existing file is
+// also compared by device and inode with each of the program's files (a
+// link to one of them anywhere).
+std::string programFileNamedBy(const std::string &path);
+// The alert of an export refused for that reason: "The file <path>", then
+// the reason and what to do.
+constexpr const char *programFileRefusedLine2 = "is one of Tarnova's own data files.";
+constexpr const char *programFileRefusedLine3 = "Please choose another file.";
 
 // Creating a whole file by temporary file and rename. The producer writes the
 // body through storeWriteBytes.

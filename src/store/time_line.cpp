@@ -146,11 +146,21 @@ void moveTimeLine(int32_t fromSlot, int32_t toSlot)
 {
     if (fromSlot < 0 || fromSlot >= userSlotCount || toSlot < 0 || toSlot >= userSlotCount) return;
     if (fromSlot == toSlot) return;
-    ensureDates(fromSlot);
-    ensureDates(toSlot, fromSlot);
+    for (int32_t d = 0; d < timeLineDayCount; ++d) ensureDay(fromSlot, d);
+    // The days moved over are never read (a damaged one must not stop the
+    // deletion of its user): memory drops what it holds of them, and the save
+    // writes each day the file holds in use, moved over or emptied.
+    if (slotDays[toSlot] == SlotDays::inFile) {
+        slotDays[toSlot] = SlotDays::inMemory;
+        resetInFile[toSlot] = true;
+        anyDirty = true;
+        ++revision;
+    }
     for (int32_t d = 0; d < timeLineDayCount; ++d) {
-        ensureDay(fromSlot, d);
-        ensureDay(toSlot, d);
+        if (slotDays[toSlot] == SlotDays::datesRead && !held[toSlot][d]) {
+            held[toSlot][d] = true;
+            markDirty(toSlot, d);
+        }
     }
     for (int32_t d = 0; d < timeLineDayCount; ++d) {
         if (days[toSlot][d] || days[fromSlot][d]) {
@@ -420,6 +430,12 @@ static void ensureDay(int32_t slot, int32_t day)
     ::close(fd);
     days[slot][day] = std::move(read);
     held[slot][day] = true;
+}
+
+void checkUserTimeLine(int32_t slot)
+{
+    if (slot < 0 || slot >= userSlotCount) return;
+    for (int32_t d = 0; d < timeLineDayCount; ++d) ensureDay(slot, d);
 }
 
 int32_t timeLineDaysInMemory()

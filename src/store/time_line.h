@@ -62,6 +62,11 @@ constexpr int32_t stopTimeLineDamaged = 3271;
 // deviations, the done and passed flags 0 or 1. "" when it holds, else the
 // field and value that do not.
 std::string timeLineDayFault(const TimeLineDay &day);
+// Reads every day in use of the slot and checks it as above, so that a
+// damaged day stops the program (3271, naming the user and the day) when its
+// user is chosen, before anything is sung; the days stay in memory as the
+// last needed ones.
+void checkUserTimeLine(int32_t slot);
 // Days held in memory now (tests: a start holds none, a read user's days
 // replace the last one's).
 int32_t timeLineDaysInMemory();
@@ -84,7 +89,8 @@ void stageTimeLineChanges();
 bool writeTimeLineBody(AtomicWrite &w);
 // After a new file was written: nothing differs from it.
 void clearTimeLineChanged();
-// The days of fromSlot go to toSlot; fromSlot is left with empty days.
+// The days of fromSlot go to toSlot; fromSlot is left with empty days. The
+// days of toSlot are replaced without being read.
 void moveTimeLine(int32_t fromSlot, int32_t toSlot);
 // True when the open file is a whole time line of empty days only, as a
 // first use writes it.

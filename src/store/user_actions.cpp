@@ -172,8 +172,8 @@ bool deleteUser(int32_t key)
     int32_t last = maxUsers - 1;
     if (slot < last) {
         for (int32_t i = slot; i < last; ++i) {
+            moveTimeLine(i + 1, i); // reads the moving user's days, named by the record still in place
             userRecords[i] = std::move(userRecords[i + 1]);
-            moveTimeLine(i + 1, i);
         }
         freeUserSlot(last);
     } else {

@@ -32,8 +32,9 @@ int32_t addUser(const std::string &name);
 bool setUserTessitura(int32_t key, int32_t tessitura);
 // Removes the user, closes the gap among slots 1..5 (each later user moves
 // up with its time line), moves the key's lesson bests to the remaining
-// users; saves users, time line and scores. A key no user holds changes
-// nothing. Returns true.
+// users; saves users, time line and scores. The deleted user's days are
+// replaced without being read, so a damaged day does not stop its user's
+// deletion. A key no user holds changes nothing. Returns true.
 bool deleteUser(int32_t key);
 void setUserCurrentLesson(int32_t key, int32_t lesson); // saves
 void setUserLessonBlock(int32_t key, int32_t blockIndex, const LessonBlock &block); // saves

@@ -1,6 +1,8 @@
 #include "store/users_file.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -134,11 +136,29 @@ static int32_t int32At(const std::vector<uint8_t> &image, int32_t slot, std::siz
                                 static_cast<uint32_t>(image[p + 2]) << 16 | static_cast<uint32_t>(image[p + 3]) << 24);
 }
 
+static double doubleAt(const std::vector<uint8_t> &image, int32_t slot, std::size_t at)
+{
+    const std::size_t p = static_cast<std::size_t>(slot) * userRecordSize + at;
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(image[p + i]) << (8 * i); // little-endian
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
 std::string usersImageFault(const std::vector<uint8_t> &image)
 {
     if (image.size() != usersFileSize) return "size " + std::to_string(image.size());
-    auto fault = [](int32_t slot, const std::string &field, int64_t value) {
-        return "slot " + std::to_string(slot) + " field " + field + " value " + std::to_string(value);
+    auto faultText = [](int32_t slot, const std::string &field, const std::string &value) {
+        return "slot " + std::to_string(slot) + " field " + field + " value " + value;
+    };
+    auto fault = [&](int32_t slot, const std::string &field, int64_t value) {
+        return faultText(slot, field, std::to_string(value));
+    };
+    auto realText = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return std::string(text);
     };
     int32_t keysSeen = 0;
     for (int32_t s = 0; s < userSlotCount; ++s) {
@@ -160,6 +180,17 @@ std::string usersImageFault(const std::vector<uint8_t> &image)
                 if (passed > 1)
                     return fault(s, ("lessonBlock " + std::to_string(L) + " slot " + std::to_string(j + 1) + " passed").c_str(),
                                  passed);
+                // A NaN or infinite mean or deviation would be shown, judged
+                // and exported as a number; the time line refuses the same.
+                const double mean = doubleAt(image, s, block + j * noteSlotSize + noteSlotMeanOffset);
+                if (!std::isfinite(mean))
+                    return faultText(s, "lessonBlock " + std::to_string(L) + " slot " + std::to_string(j + 1) + " mean",
+                                     realText(mean));
+                const double deviation = doubleAt(image, s, block + j * noteSlotSize + noteSlotDeviationOffset);
+                if (!std::isfinite(deviation))
+                    return faultText(s,
+                                     "lessonBlock " + std::to_string(L) + " slot " + std::to_string(j + 1) + " deviation",
+                                     realText(deviation));
             }
         }
         if (s >= maxUsers) {

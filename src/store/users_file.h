@@ -28,7 +28,8 @@ bool usersFileNeedsFirstUse();
 // reserved slots 6..19 carry their fixed keys; slots 0..5 are free (key 0,
 // current lesson 0) or a user (name length <= 40, key 1..10 unique among the
 // users, tessitura 0..3, current lesson 1..557); the flags (timeLineFull, and
-// each lesson block's done and passed bytes) 0 or 1.
+// each lesson block's done and passed bytes) 0 or 1; every lesson block's
+// notes 0..74 and finite means and deviations.
 // "" when it holds, else the slot, field and value that do not.
 std::string usersImageFault(const std::vector<uint8_t> &image);
 // The users file's name below ResourceFiles.

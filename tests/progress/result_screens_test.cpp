@@ -118,6 +118,38 @@ TEST_F(ResultScreens, NumbersPagesStopAtTheirBounds)
     EXPECT_EQ(timeLineNumbersState.datePage, 1);
 }
 
+// The save dialog's choice of one of the program's own files is refused with
+// an alert that says so, and the store stays as it was.
+TEST_F(ResultScreens, ExportRefusesTheProgramsOwnFiles)
+{
+    const std::vector<uint8_t> users = readFile("UsersFile");
+    struct stat before;
+    ASSERT_EQ(::stat(path("UsersFile").c_str(), &before), 0);
+    timeLineNumbersScreenHandlers.create();
+    numbers.frame();
+    numbers.click(tln(tlnExport)); // the form, the age field edited
+    numbers.frame();
+    numbers.type("35\r");
+    numbers.frame(2);
+    numbers.type("\x1b"); // leaves the experience list
+    numbers.frame();
+    numbers.click(tln(tlnMale));
+    numbers.frame();
+    numbers.click(tln(tlnReport1));
+    numbers.frame();
+    scriptChooser(path("UsersFile"));
+    numbers.click(tln(tlnExport));
+    numbers.frame();
+    EXPECT_EQ(alertLines[0], "The file " + path("UsersFile"));
+    EXPECT_EQ(alertLines[1], "is one of Tarnova's own data files.");
+    EXPECT_EQ(alertLines[2], "Please choose another file.");
+    EXPECT_EQ(timeLineNumbersState.phase, 1);
+    struct stat after;
+    ASSERT_EQ(::stat(path("UsersFile").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readFile("UsersFile"), users);
+}
+
 TEST_F(ResultScreens, ExportFormChecksThenWritesAFileThatImportsBack)
 {
     const std::string exported = dir + "/TNVStats.txt";

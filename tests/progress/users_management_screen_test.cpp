@@ -3,6 +3,9 @@
 #include <GL/freeglut.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
 
 #include "frame/message_panel.h"
 #include "frame/file_dialogs.h"
@@ -325,6 +328,42 @@ TEST_F(UserManagementTest, StartingRows)
     screen.click(userManagementState.nameButtons[2]);
     screen.frame();
     EXPECT_EQ(editedControl, &userManagementState.newUserField);
+}
+
+// A damaged training day stops the program when its user is started, with
+// the stop and the debug line that name the user and the day, before the
+// lesson menu (and any lesson whose end would be lost); the other users start.
+TEST_F(UserManagementTest, StartingAUserWithADamagedDayStopsBeforeTheLessonMenu)
+{
+    addUserNamed("Bea");
+    static int32_t today;
+    setTodayFunction([] { return today; });
+    for (today = 44000; today < 44003; ++today) {
+        addTimeLineEntry(1, 4, storedBlockWithMean(1.0));
+        addTimeLineEntry(2, 4, storedBlockWithMean(2.0));
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int fd = ::open(path("TimeLine").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const off_t meanAt = static_cast<off_t>(timeLineBlockSize + 2 * timeLineDaySize + 8 + 264 * 4 + 8);
+    ASSERT_EQ(::pwrite(fd, &nan, 8, meanAt), 8); // Bea's day 2, lesson block 4, slot 1
+    ::close(fd);
+    loadUsersFiles(); // a start: no day is read
+    loadScoreFile();
+
+    EXPECT_EXIT(
+        {
+            screen.click(userManagementState.nameButtons[1]);
+            screen.frame();
+            std::fprintf(stderr, "the lesson menu for %s\n", currentUserName.c_str());
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(3271 % 250),
+        "TimeLine is damaged: user \"Bea\" \\(slot 1, key 2\\) day 2 field lessonBlock 4 slot 1 mean value nan");
+    screen.click(userManagementState.nameButtons[0]);
+    screen.frame();
+    EXPECT_EQ(currentScreen, lessonMenuScreenId);
+    EXPECT_EQ(currentUserName, "Admin");
 }
 
 TEST_F(UserManagementTest, ImportKeepsAFailedUserWholeAndSavesASuccess)

@@ -360,6 +360,28 @@ TEST_F(ReplayOptionsTest, ExportThroughTheSaveDialog)
     EXPECT_EQ(alertLines[0], "There is no recording to export");
 }
 
+// The program's own files are refused before the question to overwrite an
+// existing file: "y" then changes nothing.
+TEST_F(ReplayOptionsTest, ExportRefusesTheProgramsOwnFilesBeforeAnyQuestion)
+{
+    enterShown();
+    const std::vector<uint8_t> recording = readFile("soundout.raw");
+    for (const std::string &target : {path("soundout.raw"), path("StoreJournal")}) {
+        chooserAnswer = target;
+        options.click(ro(roExport));
+        options.frame();
+        EXPECT_EQ(alertLines[0], "The file " + target);
+        EXPECT_EQ(alertLines[1], "is one of Tarnova's own data files.");
+        EXPECT_EQ(alertLines[2], "Please choose another file.");
+        options.type("y");
+        options.frame();
+        EXPECT_EQ(readFile("soundout.raw"), recording) << target;
+        EXPECT_FALSE(exists("StoreJournal")) << target;
+        options.type("\r");
+        options.frame();
+    }
+}
+
 TEST_F(ReplayOptionsTest, RepeatLessonGoesToTheLessonLoader)
 {
     enterShown();

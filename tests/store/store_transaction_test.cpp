@@ -427,6 +427,100 @@ TEST_F(StoreTransaction, AJournalWhoseFilesAreGoneIsSetAsideAndSetupFollows)
     EXPECT_EQ(kept, 1);
 }
 
+// A complete journal one of whose files was deleted by hand: the entries of
+// the files still there are played back, so that they hold what they held
+// before the interrupted action, and the journal is kept as
+// StoreJournal.orphaned-<time> with a line naming the file that is gone.
+TEST_F(StoreTransaction, AJournalWithOneFileGoneIsPlayedBackForTheOthers)
+{
+    createStore();
+    setTodayFunction(fixedStoreToday);
+    addUser("Bea");
+    const std::vector<uint8_t> oldUsers = readFile("UsersFile"), oldScores = readFile("ScoreFile");
+    const int steps = countSteps([] { lessonEndSecondHalf(2, 5, 3, 400, 6); });
+    const std::vector<uint8_t> newUsers = readFile("UsersFile"), newScores = readFile("ScoreFile");
+    ASSERT_NE(newUsers, oldUsers);
+    ASSERT_NE(newScores, oldScores);
+    struct Case {
+        const char *gone;
+        const char *kept;
+        const std::vector<uint8_t> *keptBefore; // what the kept file held before the action
+        bool firstUse;
+    };
+    const Case cases[] = {
+        {"ScoreFile", "UsersFile", &oldUsers, false},
+        {"UsersFile", "ScoreFile", &oldScores, true},
+    };
+    for (const Case &c : cases) {
+        writeBytes(path("UsersFile"), oldUsers);
+        writeBytes(path("ScoreFile"), oldScores);
+        const int died = inChild([steps] {
+            injectStoreStepFault(2, steps - 3); // the journal complete, the files changed
+            lessonEndSecondHalf(2, 5, 3, 400, 6);
+        });
+        ASSERT_TRUE(WIFEXITED(died) && WEXITSTATUS(died) == 86) << c.gone;
+        const std::vector<uint8_t> journal = readFile("StoreJournal");
+        ASSERT_FALSE(journal.empty()) << c.gone;
+        ASSERT_NE(readFile(c.kept), *c.keptBefore) << c.gone << ": the action had changed " << c.kept;
+        ASSERT_EQ(::unlink(path(c.gone).c_str()), 0);
+
+        ::testing::internal::CaptureStderr();
+        const bool firstUse = usersFileNeedsFirstUse();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(firstUse, c.firstUse) << c.gone;
+        EXPECT_EQ(readFile(c.kept), *c.keptBefore) << c.gone << ": " << c.kept << " not played back";
+        EXPECT_FALSE(exists("StoreJournal")) << c.gone;
+        int kept = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(path(""))) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("StoreJournal.orphaned-", 0) != 0) continue;
+            ++kept;
+            EXPECT_EQ(readFile(name), journal) << c.gone;
+            std::filesystem::remove(entry.path());
+        }
+        EXPECT_EQ(kept, 1) << c.gone;
+        EXPECT_NE(log.find(path(c.gone) + " were not played back: the file is gone"), std::string::npos) << log;
+    }
+}
+
+// A journal longer than any transaction can write (the three store files
+// whole, with an entry head for every 32 bytes) is not read: it is kept as
+// StoreJournal.damaged-<time>, the store files stay as they are and the
+// start goes on.
+TEST_F(StoreTransaction, AJournalLongerThanAnyTransactionIsSetAsideUnread)
+{
+    createStore();
+    const std::vector<uint8_t> users = readFile("UsersFile"), scores = readFile("ScoreFile");
+    for (const int64_t size : {int64_t{1} << 40, int64_t{1} << 30}) {
+        const int fd = ::open(path("StoreJournal").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0); // sparse: it takes no room
+        ::close(fd);
+        const int started = inChild([] {
+            try {
+                loadUsersFiles();
+                loadScoreFile();
+            } catch (const std::exception &e) { // std::bad_alloc: the start ends without a word
+                std::fprintf(stderr, "the start threw %s\n", e.what());
+                _exit(99);
+            }
+        });
+        EXPECT_TRUE(WIFEXITED(started) && WEXITSTATUS(started) == 0) << size << " bytes: status " << started;
+        EXPECT_FALSE(exists("StoreJournal")) << size;
+        int kept = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(path(""))) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("StoreJournal.damaged-", 0) != 0) continue;
+            ++kept;
+            EXPECT_EQ(fileSize(name), size);
+            std::filesystem::remove(entry.path());
+        }
+        EXPECT_EQ(kept, 1) << size;
+        EXPECT_EQ(readFile("UsersFile"), users) << size;
+        EXPECT_EQ(readFile("ScoreFile"), scores) << size;
+    }
+}
+
 // Setup keeps aside only store files that hold data: an interrupted setup's
 // left-overs (a time line of empty days, a new score file) are replaced; a
 // single day in use or a single score makes the file one to keep.

@@ -338,6 +338,47 @@ TEST_F(UsersFile, ADamagedRecordStopsWithItsSlotAndField)
     usersFileDamagedOnPurpose = false;
 }
 
+// A NaN or infinite mean or deviation in a users file's lesson block stops the
+// start as the time line's do (3269 naming the slot and field), in a user's
+// slot and in a reserved one, and the file is left as it is.
+TEST_F(UsersFile, NonFiniteMeansAndDeviationsStopWithTheirSlotAndField)
+{
+    createStore();
+    addUser("Bea");
+    usersFileDamagedOnPurpose = true;
+    const std::vector<uint8_t> good = readFile("UsersFile");
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case { int32_t slot; std::size_t at; double value; const char *detail; };
+    const Case cases[] = {
+        {1, 4200 + 8, nan, "slot 1 field lessonBlock 0 slot 1 mean value nan"},
+        {0, 4200 + 264 * 554 + 32 * 7 + 16, inf, "slot 0 field lessonBlock 554 slot 8 deviation value inf"},
+        {5, 4200 + 264 * 3 + 32 * 2 + 8, -inf, "slot 5 field lessonBlock 3 slot 3 mean value -inf"},
+        {17, 4200 + 264 * 9 + 16, -nan, "slot 17 field lessonBlock 9 slot 1 deviation value -nan"},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bad = good;
+        std::memcpy(&bad[c.slot * userRecordSize + c.at], &c.value, 8);
+        {
+            std::ofstream out(path("UsersFile"), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char *>(bad.data()), static_cast<std::streamsize>(bad.size()));
+        }
+        EXPECT_EXIT(loadUsersFiles(), ::testing::ExitedWithCode(3269 % 250), c.detail) << c.detail;
+        EXPECT_EQ(readFile("UsersFile"), bad) << c.detail;
+    }
+    // The largest finite numbers load.
+    std::vector<uint8_t> edge = good;
+    const double big = std::numeric_limits<double>::max();
+    std::memcpy(&edge[userRecordSize + 4200 + 8], &big, 8);
+    std::memcpy(&edge[userRecordSize + 4200 + 16], &big, 8);
+    {
+        std::ofstream out(path("UsersFile"), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(edge.data()), static_cast<std::streamsize>(edge.size()));
+    }
+    loadUsersFiles();
+    EXPECT_EQ(userRecords[1].lessonBlocks[0].slots[0].mean, big);
+    usersFileDamagedOnPurpose = false;
+}
+
 // A save serialises only the records that differ from what it last wrote:
 // a change in any slot, of any field (a mean's sign too), and its undoing
 // reach the file, and so do the bytes a load corrected or would not write.
@@ -511,6 +552,99 @@ TEST_F(UsersFile, DamagedTimeLineDaysAndScoreRecordsStopWithWhereTheyAre)
     }
     loadScoreFile();
     EXPECT_EQ(getUserScore(1, 1), 0);
+}
+
+// A damaged training day (a bad date, a note outside 0..74, a NaN mean) is
+// found when its user is chosen (checkUserTimeLine: 3271 naming the user and
+// the day), and a deletion never reads the days it replaces: deleting the
+// damaged user moves the next users' days over them, empties the rest, and
+// the store is whole again. Another user's deletion that moves the damaged
+// user's days reads them and names that user.
+TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Admin (slot 0, key 1) and Cid (slot 2, key 3) train on 3 days, Bea
+    // (slot 1, key 2) on 5; each user's notes are 20 + key.
+    const int32_t daysOfKey[] = {0, 3, 5, 3};
+    struct Case {
+        int32_t slot, day; // of the damaged day
+        std::size_t at;    // in the day
+        double d;          // written there, or
+        int32_t i;         // this when not 0
+        const char *named;
+        bool pending;      // the damaged user's dates read and a day edited in an open group
+    };
+    const Case cases[] = {
+        {1, 4, 0, 44000.5, 0, "user \"Bea\" \\(slot 1, key 2\\) day 4 field date value 44000.5", false},
+        {1, 3, 8 + 264 * 4, 0, 75, "user \"Bea\" \\(slot 1, key 2\\) day 3 field lessonBlock 4 slot 1 note value 75",
+         false},
+        {1, 1, 8 + 264 * 4 + 8, nan, 0,
+         "user \"Bea\" \\(slot 1, key 2\\) day 1 field lessonBlock 4 slot 1 mean value nan", false},
+        {0, 2, 8 + 264 * 4 + 16, nan, 0,
+         "user \"Admin\" \\(slot 0, key 1\\) day 2 field lessonBlock 4 slot 1 deviation value nan", true},
+    };
+    for (const Case &c : cases) {
+        createStore();
+        addUser("Bea");
+        addUser("Cid");
+        static int32_t today;
+        setTodayFunction([] { return today; });
+        for (today = 44000; today < 44005; ++today)
+            for (int32_t key = 1; key <= 3; ++key)
+                if (today - 44000 < daysOfKey[key]) addTimeLineEntry(key, 4, blockWithNote(20 + key));
+        setTodayFunction(nullptr);
+        const off_t dayAt = static_cast<off_t>(c.slot * timeLineBlockSize + c.day * timeLineDaySize);
+        std::vector<uint8_t> bad(timeLineDaySize);
+        int fd = ::open(path("TimeLine").c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pread(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
+        if (c.i != 0) std::memcpy(&bad[c.at], &c.i, sizeof c.i);
+        else std::memcpy(&bad[c.at], &c.d, sizeof c.d);
+        ASSERT_EQ(::pwrite(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
+        ::close(fd);
+
+        loadUsersFiles(); // a start reads no days
+        loadScoreFile();
+        for (int32_t s = 0; s < 3; ++s)
+            if (s != c.slot) checkUserTimeLine(s);
+        const std::string named = std::string("TimeLine is damaged: ") + c.named;
+        EXPECT_EXIT(checkUserTimeLine(c.slot), ::testing::ExitedWithCode(3271 % 250), named);
+        if (c.slot == 1) {
+            EXPECT_EXIT(deleteUser(1), ::testing::ExitedWithCode(3271 % 250), named) << "Bea moves up";
+        }
+
+        // In a child, so that a stop cannot end the test; the disk tells
+        // what it did.
+        const int32_t key = c.slot + 1;
+        EXPECT_EXIT(
+            {
+                if (c.pending) {
+                    beginStoreUpdate();
+                    editTimeLineDay(c.slot, 0).lessonBlocks[9] = blockWithNote(40);
+                }
+                deleteUser(key);
+                if (c.pending) endStoreUpdate();
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.named;
+        loadUsersFiles();
+        loadScoreFile();
+        for (int32_t s = c.slot; s < 3; ++s) {
+            const int32_t movedKey = s + 2; // the key that was one slot below
+            ASSERT_EQ(userRecords[s].key, movedKey < 4 ? movedKey : 0) << c.named << " slot " << s;
+            checkUserTimeLine(s);
+            for (int32_t d = 0; d < 100; ++d) {
+                const TimeLineDay &day = timeLineDay(s, d);
+                if (movedKey < 4 && d < daysOfKey[movedKey]) {
+                    EXPECT_EQ(day.date, 44000 + d) << c.named << " slot " << s << " day " << d;
+                    EXPECT_EQ(day.lessonBlocks[4].slots[0].note, 20 + movedKey) << c.named << " slot " << s;
+                } else {
+                    EXPECT_TRUE(isEmptyTimeLineDay(day)) << c.named << " slot " << s << " day " << d;
+                }
+            }
+        }
+    }
 }
 
 // Adding a user clears the reissued key's score entries on disk in the same

@@ -72,6 +72,11 @@ struct ImmediateDraw {
     virtual void controls() = 0;                 // the current screen's controls
     virtual void popupList() = 0;
     virtual void lessonMessagePanel(int32_t icon, std::string_view status) = 0;
+    // The full-width message panel of the screens (drawMessagePanel).
+    virtual void messagePanel(int32_t, std::string_view) {}
+    // A quad shaded from the colour `left` at x0 to `right` at x1 (alpha 1),
+    // counter-clockwise whichever way round the x range is given.
+    virtual void shadedQuad(double, double, double, double, const float *, const float *, double) {}
     // Pictures, dials and diagrams of the introduction (a facade that does
     // not draw them ignores them). A filled fan round xy[0] through the other
     // n - 1 points, texturing off (a dial's sector: counter-clockwise when the
@@ -100,3 +105,75 @@ struct ImmediateDraw {
 };
 
 ImmediateDraw &glImmediateDraw();
+
+// A facade that passes every call on to another: a decorator derives from it
+// and overrides only what it changes (measures, clips, records).
+struct ForwardingDraw : ImmediateDraw {
+    explicit ForwardingDraw(ImmediateDraw &to) : target(to) {}
+    ImmediateDraw &target;
+    void beginFrame() override { target.beginFrame(); }
+    void endFrame() override { target.endFrame(); }
+    void colour(float r, float g, float b, float a) override { target.colour(r, g, b, a); }
+    void lineWidth(float width) override { target.lineWidth(width); }
+    void quad(double x0, double y0, double x1, double y1, double z) override { target.quad(x0, y0, x1, y1, z); }
+    void triangle(double x0, double y0, double x1, double y1, double x2, double y2, double z) override
+    {
+        target.triangle(x0, y0, x1, y1, x2, y2, z);
+    }
+    void line(double x0, double y0, double x1, double y1, double z) override { target.line(x0, y0, x1, y1, z); }
+    void lineStrip(const double *xy, int n, double z) override { target.lineStrip(xy, n, z); }
+    void lineLoop(const double *xy, int n, double z) override { target.lineLoop(xy, n, z); }
+    void text(DrawnText kind, int32_t font, std::string_view s, double x, double y) override
+    {
+        target.text(kind, font, s, x, y);
+    }
+    void picture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override
+    {
+        target.picture(texture, x0, y0, x1, y1, z);
+    }
+    void backdropPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override
+    {
+        target.backdropPicture(texture, x0, y0, x1, y1, z);
+    }
+    void lineDepths(double x0, double y0, double z0, double x1, double y1, double z1) override
+    {
+        target.lineDepths(x0, y0, z0, x1, y1, z1);
+    }
+    void point(double x, double y, double z, float size) override { target.point(x, y, z, size); }
+    void polygon4(const double *xy, double z) override { target.polygon4(xy, z); }
+    void picture4(uint32_t texture, const double *xy, double z) override { target.picture4(texture, xy, z); }
+    void pushTranslate(double x, double y) override { target.pushTranslate(x, y); }
+    void pop() override { target.pop(); }
+    void frameAnimation(int32_t n) override { target.frameAnimation(n); }
+    void controls() override { target.controls(); }
+    void popupList() override { target.popupList(); }
+    void lessonMessagePanel(int32_t icon, std::string_view status) override { target.lessonMessagePanel(icon, status); }
+    void messagePanel(int32_t icon, std::string_view status) override { target.messagePanel(icon, status); }
+    void shadedQuad(double x0, double y0, double x1, double y1, const float *left, const float *right,
+                    double z) override
+    {
+        target.shadedQuad(x0, y0, x1, y1, left, right, z);
+    }
+    void fan(const double *xy, int n, double z) override { target.fan(xy, n, z); }
+    void ellipseOutline(int32_t cx, int32_t cy, int32_t n, double rx, double ry, int32_t width) override
+    {
+        target.ellipseOutline(cx, cy, n, rx, ry, width);
+    }
+    void control(ControlRecord *c) override { target.control(c); }
+    void arrow(bool big, int32_t style, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width) override
+    {
+        target.arrow(big, style, x1, y1, x2, y2, width);
+    }
+    void trebleStaff(int32_t x1, int32_t x2) override { target.trebleStaff(x1, x2); }
+    void trebleClef(int32_t x) override { target.trebleClef(x); }
+    void staffNote(int32_t x, int32_t key, int32_t note, int32_t colour) override
+    {
+        target.staffNote(x, key, note, colour);
+    }
+    void grandStaff(int32_t x1, int32_t x2, int32_t x3) override { target.grandStaff(x1, x2, x3); }
+    void grandStaffClefs(int32_t x) override { target.grandStaffClefs(x); }
+    void blendedPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override
+    {
+        target.blendedPicture(texture, x0, y0, x1, y1, z);
+    }
+};

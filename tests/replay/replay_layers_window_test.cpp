@@ -3,8 +3,9 @@
 // melody, with its count-off, the view sliding, a pause, the analyse cursor
 // dragged and let go, the Quit button under the mouse and an alert in the
 // message panel, every frame the replay screen draws must read back exactly
-// as the same frame drawn in layers with nothing copied or kept, and leave
-// the same drawing state; most frames must copy, and a frame whose staying
+// as the same frame drawn in layers with nothing copied or kept (and the
+// next frame, which starts from whatever state it left, likewise); most
+// frames must copy, and a frame whose staying
 // layers changed (the sliding view's indicator) draws them. Shown one after
 // another with nothing drawn between them, where a copy takes back only the
 // last frame's changing boxes, every frame must read back as the same frame
@@ -18,6 +19,7 @@
 #include "base/screen_id.h"
 #include "frame/dispatch.h"
 #include "frame/gl_draw.h"
+#include "frame/frame_stats.h"
 #include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/picture_catalogue.h"
@@ -83,24 +85,22 @@ void drawAndCompare(const ReplayFrame &f)
         return;
     }
     const int32_t before = basesDrawn;
-    const int64_t copiesBefore = layeredFramesCopied();
+    const int64_t copiesBefore = frameStats.layersCopied;
     screenDraw(f);
     // A re-analysis shows its progress at most every 40 ms of the clock: a
     // frame it left out, and one it would leave out drawn again, is not compared.
     if (f.kind == ReplayFrameKind::cursorRun) return;
     const bool copy = basesDrawn == before;
-    if (copy != (layeredFramesCopied() != copiesBefore)) {
+    if (copy != (frameStats.layersCopied != copiesBefore)) {
         std::fprintf(stderr, "frame %d: the staying layers were copied and drawn, or neither\n", compared);
         _exit(16);
     }
     copied += copy;
     slidingDrawn += !copy && scrollActive;
     const std::vector<uint8_t> kept = readWindowPixels();
-    const DrawState keptState = captureDrawState();
-    drawNextLayeredFrameInFull();
+    drawNextLayeredFrame(NextFrame::inFull);
     screenDraw(f);
     const std::vector<uint8_t> whole = readWindowPixels();
-    const DrawState wholeState = captureDrawState();
     ++compared;
     if (kept != whole) {
         size_t i = 0;
@@ -113,18 +113,13 @@ void drawAndCompare(const ReplayFrame &f)
         dump(kept, whole);
         _exit(10);
     }
-    if (!(keptState == wholeState)) {
-        std::fprintf(stderr, "frame %d: the drawing state differs\n", compared);
-        _exit(11);
-    }
     // The frame drawn in the single order, not in layers: its rectangles'
     // colours may lie one step apart where llvmpipe rounds them on its
     // faster path (layered_frame.h), nothing more. A staying layer drawn
     // under a changing one it covers would show the changing one's colour.
-    drawNextLayeredFrameInOrder();
+    drawNextLayeredFrame(NextFrame::inOrder);
     screenDraw(f);
     const std::vector<uint8_t> single = readWindowPixels();
-    restoreDrawState(wholeState); // what the next frame starts from
     for (size_t i = 0; i < single.size(); ++i) {
         if (single[i] == kept[i]) continue;
         ++stepsApart;
@@ -257,7 +252,7 @@ size_t windowHash()
 void drawAndHash(const ReplayFrame &f)
 {
     lastFrame = f;
-    if (shown == Shown::inFull) drawNextLayeredFrameInFull();
+    if (shown == Shown::inFull) drawNextLayeredFrame(NextFrame::inFull);
     screenDraw(f);
     // Whether a re-analysis frame draws depends on the real clock.
     if (shown == Shown::warming || f.kind == ReplayFrameKind::cursorRun) return;
@@ -280,10 +275,10 @@ void drawAndHash(const ReplayFrame &f)
     int32_t tick = 0;
     for (Shown pass : {Shown::warming, Shown::inFull, Shown::asShown}) {
         shown = pass;
-        const int64_t copies = layeredFramesCopied(), inParts = layeredFramesCopiedInParts();
+        const int64_t copies = frameStats.layersCopied, inParts = frameStats.layersCopiedInParts;
         playReplay(tick);
         if (pass != Shown::asShown) continue;
-        const int64_t copied = layeredFramesCopied() - copies, copiedInParts = layeredFramesCopiedInParts() - inParts;
+        const int64_t copied = frameStats.layersCopied - copies, copiedInParts = frameStats.layersCopiedInParts - inParts;
         std::fprintf(stderr, "%zu frames compared, %lld copied, %lld of them in parts\n", hashed,
                      static_cast<long long>(copied), static_cast<long long>(copiedInParts));
         if (hashed != inFullHashes.size() || hashed < 400) _exit(21);

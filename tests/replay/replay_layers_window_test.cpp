@@ -10,6 +10,7 @@
 // another with nothing drawn between them, where a copy takes back only the
 // last frame's changing boxes, every frame must read back as the same frame
 // drawn in full.
+#include "common/added_control.h"
 #include "common/generated_data.h"
 #include "common/temp_folder.h"
 #include "common/window_pixels.h"
@@ -51,6 +52,7 @@ ReplayFrame lastFrame{};
 int32_t compared = 0, copied = 0, slidingDrawn = 0;
 bool hashingFrames = false; // drawAndHash in place of drawAndCompare
 void drawAndHash(const ReplayFrame &f);
+void (*drawChecked)(const ReplayFrame &f) = nullptr; // in place of both
 int64_t stepsApart = 0; // channels one step apart from the single order
 
 int32_t basesDrawn = 0; // the tempo text is drawn only with the staying layers
@@ -143,7 +145,7 @@ void setUpReplay()
     replayScreenHandlers.create();
     ReplayHooks h = replayHooks();
     screenDraw = h.draw;
-    h.draw = hashingFrames ? drawAndHash : drawAndCompare;
+    h.draw = drawChecked ? drawChecked : hashingFrames ? drawAndHash : drawAndCompare;
     h.elapsedMs = [] { return static_cast<int32_t>(frameTime); };
     h.timerDelay = [] { return 46; };
     h.startCapture = h.stopCapture = h.drainBlock = h.pauseRecording = h.detachMusic = [] {};
@@ -287,6 +289,50 @@ void drawAndHash(const ReplayFrame &f)
     _exit(0);
 }
 
+// A control added to the replay screen (its drawControls draws it) is
+// drawn in its state at every frame, copied or not, and hit.
+int addedCopiedIdle = 0, addedCopiedLit = 0;
+
+void drawAndCheckAdded(const ReplayFrame &f)
+{
+    lastFrame = f;
+    const int64_t copies = frameStats.layersCopied;
+    screenDraw(f);
+    // A re-analysis shows its progress at most every 40 ms of the clock.
+    if (f.kind == ReplayFrameKind::cursorRun) return;
+    const bool copied = frameStats.layersCopied != copies;
+    (added.control.state == stateHover ? addedCopiedLit : addedCopiedIdle) += copied;
+    if (!showsAddedControl(readWindowPixels())) {
+        std::fprintf(stderr, "frame of kind %d (%s): the added control is not shown in its state\n",
+                     static_cast<int>(f.kind), copied ? "copied" : "drawn");
+        _exit(30);
+    }
+}
+
+[[noreturn]] void replayWithAnAddedControl(const std::string &data, const std::string &folder)
+{
+    openReplayWindow(data, folder);
+    drawChecked = drawAndCheckAdded;
+    setUpReplay();
+    addControlToScreen(replayScreenId, 720, 40);
+    int32_t playing = 0;
+    frameTime = 1000;
+    lastFrame = ReplayFrame{};
+    for (int32_t tick = 0; currentScreen == replayScreenId && tick < 4000; ++tick) {
+        frameTime += 46;
+        audioClockMs = static_cast<int32_t>(std::lround(1000.0 * static_cast<double>(samplesConsumed) / 44100.0));
+        if (replayRun.running && lastFrame.kind == ReplayFrameKind::playing) ++playing;
+        if (playing == 40) passiveMotionCurrentScreen(addedX(), addedY());
+        if (playing == 80) passiveMotionCurrentScreen(300, 300);
+        if (playing == 90) click(addedX(), addedY());
+        displayCurrentScreen();
+    }
+    std::fprintf(stderr, "%d resting and %d lit frames copied\n", addedCopiedIdle, addedCopiedLit);
+    if (added.clicks != 1) _exit(31);
+    if (addedCopiedIdle < 40 || addedCopiedLit < 10) _exit(32);
+    _exit(0);
+}
+
 } // namespace
 
 TEST(ReplayLayers, EveryReplayFrameReadsBackAsDrawnWithNothingKept)
@@ -303,4 +349,12 @@ TEST(ReplayLayers, FramesShownInARowReadBackAsDrawnInFull)
     const std::string data = generatedData();
     const std::string folder = testTempFolder("replay-layers-shown");
     EXPECT_EXIT(replayWithFramesShownInARow(data, folder), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ReplayLayers, AControlAddedToTheScreenIsDrawnAndHitAtEveryFrame)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    const std::string data = generatedData();
+    const std::string folder = testTempFolder("replay-layers-added");
+    EXPECT_EXIT(replayWithAnAddedControl(data, folder), ::testing::ExitedWithCode(0), "");
 }

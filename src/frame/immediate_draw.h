@@ -111,69 +111,49 @@ ImmediateDraw &glImmediateDraw();
 struct ForwardingDraw : ImmediateDraw {
     explicit ForwardingDraw(ImmediateDraw &to) : target(to) {}
     ImmediateDraw &target;
+    using T = DrawnText;
+    using D = double;
     void beginFrame() override { target.beginFrame(); }
     void endFrame() override { target.endFrame(); }
     void colour(float r, float g, float b, float a) override { target.colour(r, g, b, a); }
     void lineWidth(float width) override { target.lineWidth(width); }
-    void quad(double x0, double y0, double x1, double y1, double z) override { target.quad(x0, y0, x1, y1, z); }
-    void triangle(double x0, double y0, double x1, double y1, double x2, double y2, double z) override
-    {
-        target.triangle(x0, y0, x1, y1, x2, y2, z);
-    }
-    void line(double x0, double y0, double x1, double y1, double z) override { target.line(x0, y0, x1, y1, z); }
-    void lineStrip(const double *xy, int n, double z) override { target.lineStrip(xy, n, z); }
-    void lineLoop(const double *xy, int n, double z) override { target.lineLoop(xy, n, z); }
-    void text(DrawnText kind, int32_t font, std::string_view s, double x, double y) override
-    {
-        target.text(kind, font, s, x, y);
-    }
-    void picture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override
-    {
-        target.picture(texture, x0, y0, x1, y1, z);
-    }
-    void backdropPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override
-    {
-        target.backdropPicture(texture, x0, y0, x1, y1, z);
-    }
-    void lineDepths(double x0, double y0, double z0, double x1, double y1, double z1) override
-    {
-        target.lineDepths(x0, y0, z0, x1, y1, z1);
-    }
-    void point(double x, double y, double z, float size) override { target.point(x, y, z, size); }
-    void polygon4(const double *xy, double z) override { target.polygon4(xy, z); }
-    void picture4(uint32_t texture, const double *xy, double z) override { target.picture4(texture, xy, z); }
-    void pushTranslate(double x, double y) override { target.pushTranslate(x, y); }
+    void quad(D x0, D y0, D x1, D y1, D z) override { target.quad(x0, y0, x1, y1, z); }
+    void triangle(D x0, D y0, D x1, D y1, D x2, D y2, D z) override { target.triangle(x0, y0, x1, y1, x2, y2, z); }
+    void line(D x0, D y0, D x1, D y1, D z) override { target.line(x0, y0, x1, y1, z); }
+    void lineStrip(const D *xy, int n, D z) override { target.lineStrip(xy, n, z); }
+    void lineLoop(const D *xy, int n, D z) override { target.lineLoop(xy, n, z); }
+    void text(T kind, int32_t font, std::string_view s, D x, D y) override { target.text(kind, font, s, x, y); }
+    void picture(uint32_t p, D l, D b, D r, D t, D z) override { target.picture(p, l, b, r, t, z); }
+    void backdropPicture(uint32_t p, D l, D b, D r, D t, D z) override { target.backdropPicture(p, l, b, r, t, z); }
+    void blendedPicture(uint32_t p, D l, D b, D r, D t, D z) override { target.blendedPicture(p, l, b, r, t, z); }
+    void lineDepths(D x0, D y0, D z0, D x1, D y1, D z1) override { target.lineDepths(x0, y0, z0, x1, y1, z1); }
+    void point(D x, D y, D z, float size) override { target.point(x, y, z, size); }
+    void polygon4(const D *xy, D z) override { target.polygon4(xy, z); }
+    void picture4(uint32_t t, const D *xy, D z) override { target.picture4(t, xy, z); }
+    void pushTranslate(D x, D y) override { target.pushTranslate(x, y); }
     void pop() override { target.pop(); }
     void frameAnimation(int32_t n) override { target.frameAnimation(n); }
     void controls() override { target.controls(); }
     void popupList() override { target.popupList(); }
-    void lessonMessagePanel(int32_t icon, std::string_view status) override { target.lessonMessagePanel(icon, status); }
-    void messagePanel(int32_t icon, std::string_view status) override { target.messagePanel(icon, status); }
-    void shadedQuad(double x0, double y0, double x1, double y1, const float *left, const float *right,
-                    double z) override
+    void lessonMessagePanel(int32_t icon, std::string_view s) override { target.lessonMessagePanel(icon, s); }
+    void messagePanel(int32_t icon, std::string_view s) override { target.messagePanel(icon, s); }
+    void shadedQuad(D x0, D y0, D x1, D y1, const float *l, const float *r, D z) override
     {
-        target.shadedQuad(x0, y0, x1, y1, left, right, z);
+        target.shadedQuad(x0, y0, x1, y1, l, r, z);
     }
-    void fan(const double *xy, int n, double z) override { target.fan(xy, n, z); }
-    void ellipseOutline(int32_t cx, int32_t cy, int32_t n, double rx, double ry, int32_t width) override
+    void fan(const D *xy, int n, D z) override { target.fan(xy, n, z); }
+    void ellipseOutline(int32_t x, int32_t y, int32_t n, D rx, D ry, int32_t w) override
     {
-        target.ellipseOutline(cx, cy, n, rx, ry, width);
+        target.ellipseOutline(x, y, n, rx, ry, w);
     }
     void control(ControlRecord *c) override { target.control(c); }
-    void arrow(bool big, int32_t style, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width) override
+    void arrow(bool big, int32_t style, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w) override
     {
-        target.arrow(big, style, x1, y1, x2, y2, width);
+        target.arrow(big, style, x1, y1, x2, y2, w);
     }
     void trebleStaff(int32_t x1, int32_t x2) override { target.trebleStaff(x1, x2); }
     void trebleClef(int32_t x) override { target.trebleClef(x); }
-    void staffNote(int32_t x, int32_t key, int32_t note, int32_t colour) override
-    {
-        target.staffNote(x, key, note, colour);
-    }
+    void staffNote(int32_t x, int32_t key, int32_t note, int32_t c) override { target.staffNote(x, key, note, c); }
     void grandStaff(int32_t x1, int32_t x2, int32_t x3) override { target.grandStaff(x1, x2, x3); }
     void grandStaffClefs(int32_t x) override { target.grandStaffClefs(x); }
-    void blendedPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override
-    {
-        target.blendedPicture(texture, x0, y0, x1, y1, z);
-    }
 };

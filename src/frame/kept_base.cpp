@@ -119,7 +119,6 @@ struct KeptBase {
     Sources beforeSources, afterSources;
     bool overlay = false; // pixels of the base over the animation
     GLuint overlayTexture = 0;
-    int64_t copies = 0;
 };
 
 KeptBase kept;
@@ -432,4 +431,3 @@ void forgetScreenBase()
     kept.refusedSignature.clear();
 }
 
-int64_t screenBasesCopied() { return kept.copies; }

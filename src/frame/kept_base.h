@@ -63,6 +63,3 @@ void drawScreenBase(const ScreenBase &base);
 // The next base is drawn in full and kept no earlier than the frame after it,
 // as on a screen's first frame (tests).
 void forgetScreenBase();
-
-// How many bases were copied back since the start (tests and benchmarks).
-int64_t screenBasesCopied();

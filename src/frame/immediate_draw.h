@@ -1,7 +1,8 @@
-// The introductory lesson draws every frame through this small immediate-mode
-// facade (coloured quads and triangles, lines, bitmap texts, textured quads,
-// a translation stack), so a test can install a recorder and read a frame as a
-// trace instead of pixels. glDraw() is the real one.
+// The screens draw their frames through this small immediate-mode facade
+// (coloured quads and triangles, lines, bitmap texts, textured quads, a
+// translation stack, the toolkit's pieces), so a frame can be written down
+// and kept (layered_frame.h) and a test can install a recorder and read a
+// frame as a trace instead of pixels. glImmediateDraw() is the real one.
 #pragma once
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "progress/results_drawing.h"
 
-#include "frame/kept_base.h"
+#include "frame/signature.h"
 #include "frame/text.h"
 #include "music/notes.h"
 #include "progress/results_logic.h"

@@ -38,6 +38,7 @@
 #include "base/screen_id.h"
 #include "base/shared.h"
 #include "frame/dispatch.h"
+#include "frame/frame_stats.h"
 #include "frame/layered_frame.h"
 #include "frame/picture_catalogue.h"
 #include "frame/timer.h"
@@ -133,13 +134,13 @@ void BM_ReplayFrameOverTheMelody(benchmark::State &state)
         while (currentScreen == replayScreenId) {
             audioClockMs = static_cast<int32_t>(std::lround(1000.0 * static_cast<double>(samplesConsumed) / 44100.0));
             const int32_t part = replayRun.running ? replayRun.partIndex : -1;
-            const int64_t copiesBefore = layeredFramesCopied();
+            const int64_t copiesBefore = frameStats.layersCopied;
             const double t0 = wallMs(), c0 = cpuMs();
             displayCurrentScreen();
             const double ms = wallMs() - t0;
             if (part >= 0 && part < partsShown) {
                 partFrames[part].push_back(ms);
-                partCopies[part] += layeredFramesCopied() - copiesBefore;
+                partCopies[part] += frameStats.layersCopied - copiesBefore;
             }
             frames.push_back(ms);
             cpu.push_back(cpuMs() - c0);

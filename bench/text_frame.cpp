@@ -19,6 +19,7 @@
 #include <string>
 
 #include "frame/gl_draw.h"
+#include "frame/frame_stats.h"
 #include "frame/text.h"
 #include "gl_bench_window.h"
 
@@ -42,7 +43,7 @@ void BM_TextFrame(benchmark::State &state)
     const bool marks = state.range(1) != 0, fresh = state.range(2) != 0;
     long frame = 0;
     std::string text;
-    const int64_t lines0 = textLineQuadsDrawn();
+    const int64_t lines0 = frameStats.textLineQuads;
     const std::string words = "Display Statistics: Quit Program ..... Change User ...... Tessitura";
     const double process0 = cpuClockMs(CLOCK_PROCESS_CPUTIME_ID), main0 = cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
@@ -62,7 +63,7 @@ void BM_TextFrame(benchmark::State &state)
     const double n = static_cast<double>(state.iterations());
     state.counters["process_cpu_ms"] = (cpuClockMs(CLOCK_PROCESS_CPUTIME_ID) - process0) / n;
     state.counters["main_cpu_ms"] = (cpuClockMs(CLOCK_THREAD_CPUTIME_ID) - main0) / n;
-    state.counters["whole_lines"] = static_cast<double>(textLineQuadsDrawn() - lines0) / n;
+    state.counters["whole_lines"] = static_cast<double>(frameStats.textLineQuads - lines0) / n;
 }
 
 BENCHMARK(BM_TextFrame)

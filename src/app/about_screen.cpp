@@ -6,7 +6,7 @@
 #include "frame/control_drawing.h"
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
-#include "frame/kept_base.h"
+#include "frame/layered_frame.h"
 #include "app/loading_screen.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
@@ -63,7 +63,6 @@ static void aboutSpecialKey(int key, int x, int y) { templateSpecialKey(aboutInp
 static void aboutMouse(int button, int state, int x, int y) { templateMouse(aboutInput, button, state, x, y); }
 static void aboutMotion(int x, int y) { templateMotion(aboutInput, x, y); }
 static void aboutPassiveMotion(int x, int y) { templatePassiveMotion(aboutInput, x, y); }
-static ControlRecord *const aboutControlOrder[] = {&aboutState.closeButton};
 static void drawAboutControls() { drawControl(&aboutState.closeButton); }
 static void handleAboutAction() { templateHandleAction(aboutInput); }
 
@@ -78,24 +77,15 @@ static void displayAboutScreen()
     if (templateHasAction(aboutInput))
         handleAboutAction();
 
-    // All but the animation is fixed text: kept while the font stays.
-    ScreenBase base;
-    base.signature = "about";
-    addSignatureBytes(base.signature, aboutFont);
-    base.animation = true;
-    base.animationFrame = aboutState.frameCounter / 5;
-    base.afterAnimation = [] {
-        setColour(0, 0, 0, 0.4f);
-        drawLargeText(aboutFont, "Tarnova", 130, 680);
-        drawTitleRule();
-        drawInfoPanel(aboutFont, "About");
-        drawVersionLines(aboutFont);
-        drawControlBox(aboutFont, "Close About-Box .........");
-    };
-    base.controls = aboutControlOrder;
-    base.controlCount = 1;
-    drawScreenBase(base);
-    finishScreenFrame(3, "About Tarnova");
+    ImmediateDraw &d = beginScreenLayers();
+    d.frameAnimation(aboutState.frameCounter / 5);
+    d.colour(0, 0, 0, 0.4f);
+    d.text(DrawnText::large, aboutFont, "Tarnova", 130, 680);
+    drawTitleRule(d);
+    drawInfoPanel(aboutFont, "About", d);
+    drawVersionLines(aboutFont, d);
+    drawControlBox(aboutFont, "Close About-Box .........", d);
+    endScreenLayers(d, 3, "About Tarnova");
 
     endScreenFrame(aboutState.frameCounter, 190);
 }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "frame/gl_draw.h"
+#include "frame/immediate_draw.h"
 #include "frame/text.h"
 
 Rgba controlStateColour(int32_t state)
@@ -127,10 +128,18 @@ static ControlObserver controlObserver = nullptr;
 
 void setControlObserver(ControlObserver observer) { controlObserver = observer; }
 
+static ImmediateDraw *controlRecorder = nullptr;
+
+void setControlRecorder(ImmediateDraw *recorder) { controlRecorder = recorder; }
+
 void drawControl(ControlRecord *c)
 {
     if (c == nullptr)
         return;
+    if (controlRecorder != nullptr) {
+        controlRecorder->control(c);
+        return;
+    }
     if (controlObserver != nullptr)
         controlObserver(*c);
     if (c->kind < 10) {

@@ -15,6 +15,11 @@ Rgba controlStateColour(int32_t state);
 Rgba pictureToggleTint(int32_t state);
 
 void drawControl(ControlRecord *control); // also stores a picker's picked position
+// While a recorder is set, drawControl hands each control to it instead of
+// drawing it (a frame in layers writes the screen's controls down, one by
+// one, with their looks); nullptr draws again.
+struct ImmediateDraw;
+void setControlRecorder(ImmediateDraw *recorder);
 // What decides the pixels of these picture toggles (place, state, value,
 // pictures), as bytes; empty when one is no picture toggle or has a caption.
 std::string pictureTogglesSignature(ControlRecord *const *toggles, int32_t count);

@@ -1,8 +1,8 @@
 #include "frame/draw_list.h"
 
-#include "frame/kept_base.h"
 #include "frame/message_panel.h"
 #include "frame/picture_catalogue.h"
+#include "frame/signature.h"
 
 #include <cstring>
 #include <type_traits>
@@ -43,6 +43,8 @@ enum class Op : uint8_t {
     grandStaff,
     grandStaffClefs,
     blendedPicture,
+    messagePanel,
+    shadedQuad,
 };
 
 template <class... T> void put(std::string &out, Op op, const T &...values)
@@ -155,7 +157,17 @@ void DrawList::popupList()
 }
 void DrawList::lessonMessagePanel(int32_t icon, std::string_view status)
 {
-    put(written, Op::lessonMessagePanel, icon);
+    put(written, Op::lessonMessagePanel);
+    panel(icon, status);
+}
+void DrawList::messagePanel(int32_t icon, std::string_view status)
+{
+    put(written, Op::messagePanel);
+    panel(icon, status);
+}
+void DrawList::panel(int32_t icon, std::string_view status)
+{
+    addSignatureBytes(written, icon);
     addSignatureText(written, status);
     // What it shows (the hint, an alert) and its icon's texture; an icon
     // number of none of the panel's pictures shows what is bound before it.
@@ -170,6 +182,10 @@ void DrawList::lessonMessagePanel(int32_t icon, std::string_view status)
         addSignatureText(looks, line.text);
     }
     addSignatureText(written, looks);
+}
+void DrawList::shadedQuad(double x0, double y0, double x1, double y1, const float *left, const float *right, double z)
+{
+    put(written, Op::shadedQuad, x0, y0, x1, y1, z, left[0], left[1], left[2], right[0], right[1], right[2]);
 }
 void DrawList::fan(const double *xy, int n, double z)
 {
@@ -209,7 +225,8 @@ bool DrawList::coloursAt(size_t at) const
 {
     if (at >= written.size()) return false;
     const Op op = static_cast<Op>(written[at]);
-    return op == Op::colour || op == Op::control || op == Op::lessonMessagePanel;
+    return op == Op::colour || op == Op::control || op == Op::lessonMessagePanel || op == Op::messagePanel ||
+           op == Op::shadedQuad;
 }
 
 bool DrawList::beginsFrameAt(size_t at) const
@@ -312,11 +329,22 @@ void DrawList::drawOn(ImmediateDraw &d, size_t from, size_t to) const
         case Op::frameAnimation: d.frameAnimation(r.get<int32_t>()); break;
         case Op::controls: d.controls(); break;
         case Op::popupList: d.popupList(); break;
-        case Op::lessonMessagePanel: {
+        case Op::lessonMessagePanel:
+        case Op::messagePanel: {
             const auto icon = r.get<int32_t>();
             const std::string_view status = r.text();
             r.text(); // its looks
-            d.lessonMessagePanel(icon, status);
+            if (op == Op::messagePanel) d.messagePanel(icon, status);
+            else d.lessonMessagePanel(icon, status);
+            break;
+        }
+        case Op::shadedQuad: {
+            const auto x0 = r.get<double>(), y0 = r.get<double>(), x1 = r.get<double>(), y1 = r.get<double>();
+            const auto z = r.get<double>();
+            float left[3], right[3];
+            for (float &v : left) v = r.get<float>();
+            for (float &v : right) v = r.get<float>();
+            d.shadedQuad(x0, y0, x1, y1, left, right, z);
             break;
         }
         case Op::ellipseOutline: {

@@ -5,8 +5,8 @@
 // outside stays the same too. That is the pictures behind texture names,
 // the fonts' glyphs, the looks of the screen's controls (controls()), an open
 // pop-up list (hidden texts) and the drawing state the first calls find;
-// the looks of a control drawn by control() and of the lesson message panel
-// (its icon's texture and the lines it shows) are written with them.
+// the looks of a control drawn by control() and of the message panels (the
+// icon's texture and the lines they show) are written with them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -29,7 +29,7 @@ struct DrawList final : ImmediateDraw {
     // Where the next call will be written.
     size_t mark() const { return written.size(); }
     // Whether the call written at `at` (a mark) sets the colour before it
-    // draws (colour(), a control, the message panel), or starts the frame.
+    // draws (colour(), a control, a message panel, a shaded quad).
     bool coloursAt(size_t at) const;
     bool beginsFrameAt(size_t at) const;
 
@@ -55,6 +55,9 @@ struct DrawList final : ImmediateDraw {
     void controls() override;
     void popupList() override;
     void lessonMessagePanel(int32_t icon, std::string_view status) override;
+    void messagePanel(int32_t icon, std::string_view status) override;
+    void shadedQuad(double x0, double y0, double x1, double y1, const float *left, const float *right,
+                    double z) override;
     void fan(const double *xy, int n, double z) override;
     void ellipseOutline(int32_t cx, int32_t cy, int32_t n, double rx, double ry, int32_t lineWidth) override;
     void control(ControlRecord *c) override;
@@ -67,6 +70,7 @@ struct DrawList final : ImmediateDraw {
     void blendedPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override;
 
 private:
+    void panel(int32_t icon, std::string_view status);
     std::string written;
     bool canCompare = true;
 };

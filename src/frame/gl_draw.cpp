@@ -479,41 +479,6 @@ bool drawKeptBoxParts(const std::string &signature, int32_t left, int32_t bottom
     return true;
 }
 
-namespace {
-
-using CopySubBuffer = void (*)(Display *, GLXDrawable, int, int, int, int);
-
-// The copy that shows a window without a swap, looked up once per context.
-struct CopyShow {
-    GLXContext context = nullptr;
-    CopySubBuffer copy = nullptr;
-};
-CopyShow copyShow;
-
-} // namespace
-
-bool showWindowByCopy(int32_t width, int32_t height)
-{
-    const GLXContext context = glXGetCurrentContext();
-    Display *display = glXGetCurrentDisplay();
-    if (context == nullptr || display == nullptr || width <= 0 || height <= 0) return false;
-    if (copyShow.context != context) {
-        copyShow = {context, nullptr};
-        const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
-        const bool software = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
-                                                      std::strstr(renderer, "softpipe") != nullptr ||
-                                                      std::strstr(renderer, "swrast") != nullptr);
-        const char *extensions = glXQueryExtensionsString(display, DefaultScreen(display));
-        if (software && extensions != nullptr && std::strstr(extensions, "GLX_MESA_copy_sub_buffer") != nullptr)
-            copyShow.copy = reinterpret_cast<CopySubBuffer>(
-                glXGetProcAddress(reinterpret_cast<const GLubyte *>("glXCopySubBufferMESA")));
-    }
-    if (copyShow.copy == nullptr) return false;
-    glFlush();
-    copyShow.copy(display, glXGetCurrentDrawable(), 0, 0, width, height);
-    return true;
-}
-
 DrawState captureDrawState()
 {
     DrawState s;
@@ -611,6 +576,24 @@ void fillTriangle(double x0, double y0, double x1, double y1, double x2, double 
     glBegin(GL_TRIANGLES);
     for (int i = 0; i < 3; ++i)
         glVertex3d(p[2 * i], p[2 * i + 1], z);
+    glEnd();
+}
+
+void drawShadedQuad(double x0, double y0, double x1, double y1, const float *left, const float *right, double z)
+{
+    if (x0 > x1) {
+        std::swap(x0, x1);
+        std::swap(left, right);
+    }
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    setColour(left[0], left[1], left[2], 1);
+    glVertex3d(x0, y0, z);
+    setColour(right[0], right[1], right[2], 1);
+    glVertex3d(x1, y0, z);
+    glVertex3d(x1, y1, z);
+    setColour(left[0], left[1], left[2], 1);
+    glVertex3d(x0, y1, z);
     glEnd();
 }
 

@@ -83,12 +83,6 @@ bool drawKeptBoxParts(const std::string &signature, int32_t left, int32_t bottom
 // Changes at every keepBox and forgetKeptBox: what the window held of the
 // kept pixels at one count says nothing of them at another.
 int64_t keptBoxGeneration();
-// Shows the back buffer's window (width x height) by copying it to the
-// front, which leaves the back buffer as it is, where a swap would leave it
-// undefined. Only on a software renderer, whose swap is that copy anyway
-// (a copy is not synchronised with the display, a hardware swap is). False
-// when it did not show it: the caller swaps.
-bool showWindowByCopy(int32_t width, int32_t height);
 // Has what is drawn so far rasterized before anything drawn after it.
 // llvmpipe rasterizes the drawing between two flushes tile by tile (64 x
 // 64 pixels) and takes a faster path in a tile that holds only rectangles;
@@ -145,6 +139,10 @@ void drawLineLoop(const double *xy, int n, double z);
 // The outline of an axis-parallel rectangle: a closed line from the upper
 // left corner clockwise (panels, boxes and frames of the screens).
 void drawFrameRect(double left, double bottom, double right, double top, double z);
+// A quad shaded from the colour `left` (rgb) at x0 to `right` at x1, alpha 1,
+// counter-clockwise whichever way round the x range is given (a negative
+// extent would otherwise give a back face, which culling drops).
+void drawShadedQuad(double x0, double y0, double x1, double y1, const float *left, const float *right, double z);
 // Filled triangle, wound counter-clockwise whatever the corner order.
 void fillTriangle(double x0, double y0, double x1, double y1, double x2, double y2, double z);
 

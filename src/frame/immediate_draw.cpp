@@ -15,11 +15,21 @@
 namespace {
 
 struct GlImmediateDraw final : ImmediateDraw {
+    // The frame starts from the state every call expects: what a call uses
+    // it sets itself (the colour, texturing, the alpha test, the bound
+    // texture), or it is this, and a call that changes it sets it back.
     void beginFrame() override
     {
         glClear(GL_COLOR_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glLineWidth(1);
+        glPointSize(1);
+        glMatrixMode(GL_MODELVIEW);
     }
     void endFrame() override
     {
@@ -113,6 +123,12 @@ struct GlImmediateDraw final : ImmediateDraw {
     void lessonMessagePanel(int32_t icon, std::string_view status) override
     {
         drawLessonMessagePanel(icon, std::string(status));
+    }
+    void messagePanel(int32_t icon, std::string_view status) override { drawMessagePanel(icon, std::string(status)); }
+    void shadedQuad(double x0, double y0, double x1, double y1, const float *left, const float *right,
+                    double z) override
+    {
+        drawShadedQuad(x0, y0, x1, y1, left, right, z);
     }
     void fan(const double *xy, int n, double z) override
     {

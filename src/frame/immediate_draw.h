@@ -1,7 +1,8 @@
-// The introductory lesson draws every frame through this small immediate-mode
-// facade (coloured quads and triangles, lines, bitmap texts, textured quads,
-// a translation stack), so a test can install a recorder and read a frame as a
-// trace instead of pixels. glDraw() is the real one.
+// The screens draw their frames through this small immediate-mode facade
+// (coloured quads and triangles, lines, bitmap texts, textured quads, a
+// translation stack, the toolkit's pieces), so a frame can be written down
+// and kept (layered_frame.h) and a test can install a recorder and read a
+// frame as a trace instead of pixels. glImmediateDraw() is the real one.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -72,6 +73,11 @@ struct ImmediateDraw {
     virtual void controls() = 0;                 // the current screen's controls
     virtual void popupList() = 0;
     virtual void lessonMessagePanel(int32_t icon, std::string_view status) = 0;
+    // The full-width message panel of the screens (drawMessagePanel).
+    virtual void messagePanel(int32_t, std::string_view) {}
+    // A quad shaded from the colour `left` at x0 to `right` at x1 (alpha 1),
+    // counter-clockwise whichever way round the x range is given.
+    virtual void shadedQuad(double, double, double, double, const float *, const float *, double) {}
     // Pictures, dials and diagrams of the introduction (a facade that does
     // not draw them ignores them). A filled fan round xy[0] through the other
     // n - 1 points, texturing off (a dial's sector: counter-clockwise when the
@@ -100,3 +106,55 @@ struct ImmediateDraw {
 };
 
 ImmediateDraw &glImmediateDraw();
+
+// A facade that passes every call on to another: a decorator derives from it
+// and overrides only what it changes (measures, clips, records).
+struct ForwardingDraw : ImmediateDraw {
+    explicit ForwardingDraw(ImmediateDraw &to) : target(to) {}
+    ImmediateDraw &target;
+    using T = DrawnText;
+    using D = double;
+    void beginFrame() override { target.beginFrame(); }
+    void endFrame() override { target.endFrame(); }
+    void colour(float r, float g, float b, float a) override { target.colour(r, g, b, a); }
+    void lineWidth(float width) override { target.lineWidth(width); }
+    void quad(D x0, D y0, D x1, D y1, D z) override { target.quad(x0, y0, x1, y1, z); }
+    void triangle(D x0, D y0, D x1, D y1, D x2, D y2, D z) override { target.triangle(x0, y0, x1, y1, x2, y2, z); }
+    void line(D x0, D y0, D x1, D y1, D z) override { target.line(x0, y0, x1, y1, z); }
+    void lineStrip(const D *xy, int n, D z) override { target.lineStrip(xy, n, z); }
+    void lineLoop(const D *xy, int n, D z) override { target.lineLoop(xy, n, z); }
+    void text(T kind, int32_t font, std::string_view s, D x, D y) override { target.text(kind, font, s, x, y); }
+    void picture(uint32_t p, D l, D b, D r, D t, D z) override { target.picture(p, l, b, r, t, z); }
+    void backdropPicture(uint32_t p, D l, D b, D r, D t, D z) override { target.backdropPicture(p, l, b, r, t, z); }
+    void blendedPicture(uint32_t p, D l, D b, D r, D t, D z) override { target.blendedPicture(p, l, b, r, t, z); }
+    void lineDepths(D x0, D y0, D z0, D x1, D y1, D z1) override { target.lineDepths(x0, y0, z0, x1, y1, z1); }
+    void point(D x, D y, D z, float size) override { target.point(x, y, z, size); }
+    void polygon4(const D *xy, D z) override { target.polygon4(xy, z); }
+    void picture4(uint32_t t, const D *xy, D z) override { target.picture4(t, xy, z); }
+    void pushTranslate(D x, D y) override { target.pushTranslate(x, y); }
+    void pop() override { target.pop(); }
+    void frameAnimation(int32_t n) override { target.frameAnimation(n); }
+    void controls() override { target.controls(); }
+    void popupList() override { target.popupList(); }
+    void lessonMessagePanel(int32_t icon, std::string_view s) override { target.lessonMessagePanel(icon, s); }
+    void messagePanel(int32_t icon, std::string_view s) override { target.messagePanel(icon, s); }
+    void shadedQuad(D x0, D y0, D x1, D y1, const float *l, const float *r, D z) override
+    {
+        target.shadedQuad(x0, y0, x1, y1, l, r, z);
+    }
+    void fan(const D *xy, int n, D z) override { target.fan(xy, n, z); }
+    void ellipseOutline(int32_t x, int32_t y, int32_t n, D rx, D ry, int32_t w) override
+    {
+        target.ellipseOutline(x, y, n, rx, ry, w);
+    }
+    void control(ControlRecord *c) override { target.control(c); }
+    void arrow(bool big, int32_t style, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w) override
+    {
+        target.arrow(big, style, x1, y1, x2, y2, w);
+    }
+    void trebleStaff(int32_t x1, int32_t x2) override { target.trebleStaff(x1, x2); }
+    void trebleClef(int32_t x) override { target.trebleClef(x); }
+    void staffNote(int32_t x, int32_t key, int32_t note, int32_t c) override { target.staffNote(x, key, note, c); }
+    void grandStaff(int32_t x1, int32_t x2, int32_t x3) override { target.grandStaff(x1, x2, x3); }
+    void grandStaffClefs(int32_t x) override { target.grandStaffClefs(x); }
+};

@@ -9,14 +9,9 @@
 
 #include "base/shared.h"
 #include "frame/control_drawing.h"
+#include "frame/frame_stats.h"
 #include "frame/gl_draw.h"
 #include "frame/screen_frame.h"
-
-void addSignatureText(std::string &signature, std::string_view text)
-{
-    addSignatureBytes(signature, text.size());
-    signature += text;
-}
 
 void addUnsetDrawState(std::string &signature)
 {
@@ -48,27 +43,6 @@ void addDrawState(std::string &signature, const DrawState &s)
     addDrawStateBut(signature, s);
     addSignatureBytes(signature, s.texCoord);
     addSignatureBytes(signature, s.scissorBox);
-}
-
-std::string controlsSignature(ControlRecord *const *controls, int32_t count)
-{
-    std::string signature;
-    addSignatureBytes(signature, controlFont);
-    for (int32_t i = 0; i < count; ++i) {
-        const ControlRecord *c = controls[i];
-        if (c == nullptr) {
-            signature += '-';
-            continue;
-        }
-        if (c->kind == kindHorizontalPicker || c->kind == kindVerticalPicker) return {};
-        for (const int32_t v : {c->kind, c->left, c->right, c->bottom, c->top, c->state, c->value, c->pictureWidth,
-                                c->pictureHeight, static_cast<int32_t>(c->focused)})
-            addSignatureBytes(signature, v);
-        addSignatureBytes(signature, c->pictureOff);
-        addSignatureBytes(signature, c->pictureOn);
-        addSignatureText(signature, c->caption);
-    }
-    return signature;
 }
 
 namespace {
@@ -145,7 +119,6 @@ struct KeptBase {
     Sources beforeSources, afterSources;
     bool overlay = false; // pixels of the base over the animation
     GLuint overlayTexture = 0;
-    int64_t copies = 0;
 };
 
 KeptBase kept;
@@ -436,7 +409,7 @@ void drawScreenBase(const ScreenBase &base)
         copyBase(base, entry);
         passControls(base.controls, base.controlCount);
         kept.lastSignature = signature;
-        ++kept.copies;
+        ++frameStats.screenBasesCopied;
         return;
     }
     // Kept only when the frame before drew the same base: one that changes
@@ -458,4 +431,3 @@ void forgetScreenBase()
     kept.refusedSignature.clear();
 }
 
-int64_t screenBasesCopied() { return kept.copies; }

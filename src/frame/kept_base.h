@@ -24,30 +24,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
-#include <type_traits>
 
 #include "frame/controls.h"
+#include "frame/signature.h"
 
-// Appends a value's bytes to a signature.
-template <class T> void addSignatureBytes(std::string &signature, const T &value)
-{
-    static_assert(std::is_trivially_copyable_v<T>);
-    signature.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
-// Appends a text with its length (so that two texts never read as one).
-void addSignatureText(std::string &signature, std::string_view text);
 // Appends what a drawing takes from the GL state without setting it: the
 // clear colour, the line width and whether blending is on.
 void addUnsetDrawState(std::string &signature);
 // Appends every item of a drawing state (gl_draw.h).
 struct DrawState;
 void addDrawState(std::string &signature, const DrawState &state);
-
-// What decides the pixels drawControl draws for these controls, in this
-// order (kind, place, state, value, focus, caption, pictures, the captions'
-// font). Empty when one is a picker: its drawing records where it was picked.
-std::string controlsSignature(ControlRecord *const *controls, int32_t count);
 
 struct ScreenBase {
     // What decides the pixels the two parts below draw (texts, users,
@@ -77,6 +63,3 @@ void drawScreenBase(const ScreenBase &base);
 // The next base is drawn in full and kept no earlier than the frame after it,
 // as on a screen's first frame (tests).
 void forgetScreenBase();
-
-// How many bases were copied back since the start (tests and benchmarks).
-int64_t screenBasesCopied();

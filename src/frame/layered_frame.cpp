@@ -9,14 +9,19 @@
 #include <vector>
 
 #include "base/shared.h"
+#include "frame/control_drawing.h"
 #include "frame/controls.h"
+#include "frame/dispatch.h"
 #include "frame/draw_list.h"
-#include "frame/gl_draw.h"
+#include "frame/frame_stats.h"
 #include "frame/immediate_draw.h"
-#include "frame/kept_base.h"
 #include "frame/message_panel.h"
+#include "frame/screen_frame.h"
+#include "frame/signature.h"
 #include "frame/text.h"
+#include "frame/text_field.h"
 #include "frame/texture_pack.h"
+#include "platform/window_copy.h"
 
 namespace {
 
@@ -26,15 +31,13 @@ namespace {
 // more. Measuring, it passes every call on and notes the box of them all;
 // clipping, it passes on only the calls whose box meets the clip box, and
 // every call that draws nothing (colour, line width, translation), so that
-// what it passes draws what all of them draw there.
-struct BoxedDraw final : ImmediateDraw {
-    BoxedDraw(ImmediateDraw &to, const PixelBox *clipTo) : target(to), clip(clipTo)
-    {
-        glGetFloatv(GL_LINE_WIDTH, &width);
-    }
-    ImmediateDraw &target;
+// what it passes draws what all of them draw there. Every call that draws
+// is measured here: one the base class passed on unmeasured would draw
+// outside the box found.
+struct BoxedDraw final : ForwardingDraw {
+    BoxedDraw(ImmediateDraw &to, const PixelBox *clipTo) : ForwardingDraw(to), clip(clipTo) {}
     const PixelBox *clip; // nullptr: measuring
-    float width = 1;
+    float width = 1;      // every layer starts and ends at line width 1
     double dx = 0, dy = 0;
     std::vector<std::pair<double, double>> shifts;
     bool any = false, everywhere = false;
@@ -93,13 +96,24 @@ struct BoxedDraw final : ImmediateDraw {
         const TextBox t = textBox(font, s, x, y);
         take(t.left, t.bottom, 2), take(t.right, t.top, 2);
     }
+    bool takeRect(double x0, double y0, double x1, double y1)
+    {
+        take(x0, y0, 2), take(x1, y1, 2);
+        return reaches();
+    }
+    // The message panel's frame and icon from (12, 12) to its right edge and
+    // 82 pixels up; its lines of text start at x 141 and may reach the
+    // window's right edge.
+    bool takePanel(int32_t rightEdge)
+    {
+        take(12, 12, 4), take(12 + rightEdge, 12 + 82, 4), take(windowWidth, 12, 4);
+        return reaches();
+    }
 
     void beginFrame() override
     {
         if (anywhere()) target.beginFrame();
     }
-    void endFrame() override { target.endFrame(); }
-    void colour(float r, float g, float b, float a) override { target.colour(r, g, b, a); }
     void lineWidth(float w) override
     {
         width = w;
@@ -107,8 +121,11 @@ struct BoxedDraw final : ImmediateDraw {
     }
     void quad(double x0, double y0, double x1, double y1, double z) override
     {
-        take(x0, y0, 2), take(x1, y1, 2);
-        if (reaches()) target.quad(x0, y0, x1, y1, z);
+        if (takeRect(x0, y0, x1, y1)) target.quad(x0, y0, x1, y1, z);
+    }
+    void shadedQuad(double x0, double y0, double x1, double y1, const float *l, const float *r, double z) override
+    {
+        if (takeRect(x0, y0, x1, y1)) target.shadedQuad(x0, y0, x1, y1, l, r, z);
     }
     void triangle(double x0, double y0, double x1, double y1, double x2, double y2, double z) override
     {
@@ -137,13 +154,15 @@ struct BoxedDraw final : ImmediateDraw {
     }
     void picture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override
     {
-        take(x0, y0, 2), take(x1, y1, 2);
-        if (reaches()) target.picture(texture, x0, y0, x1, y1, z);
+        if (takeRect(x0, y0, x1, y1)) target.picture(texture, x0, y0, x1, y1, z);
     }
     void backdropPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override
     {
-        take(x0, y0, 2), take(x1, y1, 2);
-        if (reaches()) target.backdropPicture(texture, x0, y0, x1, y1, z);
+        if (takeRect(x0, y0, x1, y1)) target.backdropPicture(texture, x0, y0, x1, y1, z);
+    }
+    void blendedPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z) override
+    {
+        if (takeRect(x0, y0, x1, y1)) target.blendedPicture(texture, x0, y0, x1, y1, z);
     }
     void lineDepths(double x0, double y0, double z0, double x1, double y1, double z1) override
     {
@@ -179,26 +198,18 @@ struct BoxedDraw final : ImmediateDraw {
         }
         target.pop();
     }
-    // Pieces whose reach the facade does not know: anywhere.
     void frameAnimation(int32_t n) override
     {
-        if (anywhere()) target.frameAnimation(n);
+        const double l = frameAnimationLeft, b = frameAnimationBottom;
+        if (takeRect(l, b, l + frameAnimationWidth, b + frameAnimationHeight)) target.frameAnimation(n);
     }
-    void controls() override
-    {
-        if (anywhere()) target.controls();
-    }
-    void popupList() override
-    {
-        if (anywhere()) target.popupList();
-    }
-    // The lesson panel's frame and icon from (12, 12) to its right edge and
-    // 82 pixels up; its lines of text start at x 141 and may reach the
-    // window's right edge.
     void lessonMessagePanel(int32_t icon, std::string_view status) override
     {
-        take(12, 12, 4), take(12 + lessonPanelRightEdge, 12 + 82, 4), take(windowWidth, 12, 4);
-        if (reaches()) target.lessonMessagePanel(icon, status);
+        if (takePanel(lessonPanelRightEdge)) target.lessonMessagePanel(icon, status);
+    }
+    void messagePanel(int32_t icon, std::string_view status) override
+    {
+        if (takePanel(mainPanelRightEdge)) target.messagePanel(icon, status);
     }
     void fan(const double *xy, int n, double z) override
     {
@@ -216,10 +227,7 @@ struct BoxedDraw final : ImmediateDraw {
     // within 20 and 40 pixels past it and the mouse.
     void control(ControlRecord *c) override
     {
-        if (c == nullptr) {
-            target.control(c);
-            return;
-        }
+        if (c == nullptr) return;
         const bool picker = c->kind == kindHorizontalPicker || c->kind == kindVerticalPicker;
         const bool marks = picker && (c->state == stateLeftPressed || c->state == stateLeftReleased);
         if (c->kind < 10 && !marks) {
@@ -230,6 +238,15 @@ struct BoxedDraw final : ImmediateDraw {
         }
         if (!c->caption.empty()) takeText(controlFont, c->caption, c->left + 4, c->bottom + 4);
         if (reaches()) target.control(c);
+    }
+    // Pieces whose reach the facade does not know: anywhere.
+    void controls() override
+    {
+        if (anywhere()) target.controls();
+    }
+    void popupList() override
+    {
+        if (anywhere()) target.popupList();
     }
     void arrow(bool big, int32_t style, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w) override
     {
@@ -247,6 +264,14 @@ struct BoxedDraw final : ImmediateDraw {
     {
         if (anywhere()) target.staffNote(x, key, note, colour);
     }
+    void grandStaff(int32_t x1, int32_t x2, int32_t x3) override
+    {
+        if (anywhere()) target.grandStaff(x1, x2, x3);
+    }
+    void grandStaffClefs(int32_t x) override
+    {
+        if (anywhere()) target.grandStaffClefs(x);
+    }
 };
 
 struct Changing {
@@ -256,20 +281,39 @@ struct Changing {
     PixelBox box;
 };
 
+// The colour the staying calls before a run of changing layers leave (what
+// the run finds in the single order).
+struct Colour {
+    float rgba[4] = {1, 1, 1, 1};
+};
+
+// The staying facade: the calls go to the frame's list, but for what turns
+// into layers by itself (the header).
+struct Recorder final : ForwardingDraw {
+    explicit Recorder(DrawList &list) : ForwardingDraw(list) {}
+    std::vector<ControlRecord *> controlsWritten; // shown to the control observer when K is copied
+    void control(ControlRecord *c) override;
+    void controls() override;
+    void frameAnimation(int32_t n) override;
+    // A closed list draws nothing; an open one hides texts: nothing kept.
+    void popupList() override
+    {
+        if (popupOpen) target.popupList();
+    }
+};
+
 struct Layers {
     ImmediateDraw *target = nullptr;
     bool layered = false;
     DrawList staying;
+    Recorder recorder{staying};
     std::vector<Changing> changing;
-    std::string lastSignature, refusedSignature;
+    std::string lastSignature;
     // The last frame drawn in layers (not in full) copied K back.
     bool lastCopied = false;
-    // When K was kept: the state at each changing layer's mark and at the
-    // staying layers' end.
-    std::vector<DrawState> keptStates;
-    DrawState keptEnd;
+    // When K was kept: the colour at each run of changing layers.
+    std::vector<Colour> keptColours;
     bool nextInFull = false, nextInOrder = false;
-    int64_t copies = 0, copiesInParts = 0;
     // This frame's changing boxes (in the window, not empty), and whether it
     // leaves K everywhere else (it copied K or kept it).
     std::vector<PixelBox> drawnBoxes;
@@ -283,6 +327,38 @@ struct Layers {
 
 Layers layers;
 
+void addChanging(ImmediateDraw &staying, const std::function<void(ImmediateDraw &)> &draw, bool boxGiven,
+                 const PixelBox &box)
+{
+    if (!layers.layered || &staying != &layers.recorder) draw(staying);
+    else layers.changing.push_back({layers.staying.mark(), draw, boxGiven, box});
+}
+
+void Recorder::control(ControlRecord *c)
+{
+    if (c == nullptr) return;
+    if (c->kind == kindHorizontalPicker || c->kind == kindVerticalPicker) {
+        addChanging(*this, [c](ImmediateDraw &g) { g.control(c); }, false, {});
+        return;
+    }
+    controlsWritten.push_back(c);
+    target.control(c);
+}
+
+void Recorder::controls()
+{
+    const ScreenHandlers *h = currentScreenHandlers();
+    if (h == nullptr || h->drawControls == nullptr) return;
+    setControlRecorder(this);
+    h->drawControls();
+    setControlRecorder(nullptr);
+}
+
+void Recorder::frameAnimation(int32_t n)
+{
+    addChanging(*this, [n](ImmediateDraw &g) { g.frameAnimation(n); }, false, {});
+}
+
 // The staying layers and the changing ones in their single order.
 void drawInOrder(ImmediateDraw &target)
 {
@@ -295,40 +371,30 @@ void drawInOrder(ImmediateDraw &target)
     layers.staying.drawOn(target, at, layers.staying.mark());
 }
 
-// Pass 1: the staying layers, and the state at each changing layer's mark.
-void drawStaying(ImmediateDraw &target, std::vector<DrawState> &states)
+// Pass 1: the staying layers, and the colour at each run of changing layers.
+void drawStaying(ImmediateDraw &target, std::vector<Colour> &colours)
 {
     size_t at = 0;
-    states.clear();
+    colours.clear();
     for (const Changing &c : layers.changing) {
-        if (c.mark != at || states.empty()) {
+        if (c.mark != at || colours.empty()) {
             layers.staying.drawOn(target, at, c.mark);
             at = c.mark;
-            states.push_back(captureDrawState());
+            colours.emplace_back();
+            glGetFloatv(GL_CURRENT_COLOR, colours.back().rgba);
         }
     }
     layers.staying.drawOn(target, at, layers.staying.mark());
 }
 
-// Alike but for what every call that uses it sets first.
-bool sameUnderCalls(DrawState a, const DrawState &b)
-{
-    std::copy(std::begin(b.colour), std::end(b.colour), a.colour);
-    std::copy(std::begin(b.texCoord), std::end(b.texCoord), a.texCoord);
-    a.boundTexture = b.boundTexture;
-    if (!a.scissorTest && !b.scissorTest) std::copy(std::begin(b.scissorBox), std::end(b.scissorBox), a.scissorBox);
-    return a == b;
-}
-
-// Pass 2 (see the header): false when a changing layer left the state
-// otherwise than it found it while staying calls follow it.
-bool drawChanging(ImmediateDraw &target, const std::vector<DrawState> &states, const DrawState &end)
+// Pass 2 (see the header).
+void drawChanging(ImmediateDraw &target, const std::vector<Colour> &colours)
 {
     const size_t last = layers.staying.mark();
     size_t k = 0;
     for (size_t i = 0; i < layers.changing.size(); ++k) {
         const size_t mark = layers.changing[i].mark;
-        restoreDrawState(states[k]);
+        glColor4fv(colours[k].rgba);
         std::vector<PixelBox> boxes;
         for (; i < layers.changing.size() && layers.changing[i].mark == mark; ++i) {
             const Changing &c = layers.changing[i];
@@ -347,7 +413,6 @@ bool drawChanging(ImmediateDraw &target, const std::vector<DrawState> &states, c
             if (b.right > b.left && b.top > b.bottom) layers.drawnBoxes.push_back(b);
         }
         if (mark == last) continue;
-        if (!sameUnderCalls(captureDrawState(), states[k])) return false;
         for (const PixelBox &b : boxes) {
             if (b.right <= b.left || b.top <= b.bottom) continue;
             glEnable(GL_SCISSOR_TEST);
@@ -357,15 +422,15 @@ bool drawChanging(ImmediateDraw &target, const std::vector<DrawState> &states, c
             glDisable(GL_SCISSOR_TEST);
         }
     }
-    restoreDrawState(end);
-    return true;
 }
 
-// Whether the staying layers can be drawn apart from the changing ones.
+// Whether the staying layers can be drawn apart from the changing ones: the
+// list starts the frame, and a staying call after a changing layer sets the
+// colour first.
 bool drawableApart()
 {
     const DrawList &list = layers.staying;
-    if (!list.beginsFrameAt(0) || glIsEnabled(GL_BLEND)) return false;
+    if (!list.beginsFrameAt(0)) return false;
     for (const Changing &c : layers.changing)
         if (c.mark < list.mark() && !list.coloursAt(c.mark)) return false;
     return true;
@@ -379,26 +444,25 @@ ImmediateDraw &beginLayeredFrame(ImmediateDraw &target, bool layered)
     layers.layered = layered && !layers.nextInOrder;
     layers.nextInOrder = false;
     layers.staying.clear();
+    layers.recorder.controlsWritten.clear();
     layers.changing.clear();
     layers.drawnBoxes.clear();
     layers.leavesK = false;
     if (!layered) layers.lastSignature.clear();
-    return layers.layered ? static_cast<ImmediateDraw &>(layers.staying) : target;
+    return layers.layered ? static_cast<ImmediateDraw &>(layers.recorder) : target;
 }
 
 void changingLayer(ImmediateDraw &staying, const std::function<void(ImmediateDraw &)> &draw)
 {
-    if (!layers.layered || &staying != &layers.staying) draw(staying);
-    else layers.changing.push_back({layers.staying.mark(), draw, false, {}});
+    addChanging(staying, draw, false, {});
 }
 
 void changingLayer(ImmediateDraw &staying, const std::function<void(ImmediateDraw &)> &draw, const PixelBox &box)
 {
-    if (!layers.layered || &staying != &layers.staying) draw(staying);
-    else layers.changing.push_back({layers.staying.mark(), draw, true, box});
+    addChanging(staying, draw, true, box);
 }
 
-bool endLayeredFrame(const std::string &what, const std::function<void()> &passStaying)
+bool endLayeredFrame()
 {
     if (!layers.layered) return false;
     layers.layered = false;
@@ -415,71 +479,46 @@ bool endLayeredFrame(const std::string &what, const std::function<void()> &passS
         drawInOrder(target);
         return false;
     }
-    const DrawState entry = captureDrawState();
     std::string signature;
-    if (layers.staying.comparable() && !inFull) {
-        signature = "layers";
-        addSignatureText(signature, what);
-        addDrawState(signature, entry);
-        addUnsetDrawState(signature);
+    if (layers.staying.comparable()) {
+        GLfloat clear[4] = {};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        addSignatureBytes(signature, clear);
         addSignatureBytes(signature, texturePicturesChanged());
         for (const Changing &c : layers.changing) addSignatureBytes(signature, c.mark);
         signature += layers.staying.bytes();
     }
-    // A frame whose changing layers left the state otherwise is drawn in the
-    // single order, and so is every later one with its signature.
-    if (!signature.empty() && signature == layers.refusedSignature) {
-        layers.lastSignature = signature;
-        layers.lastCopied = false;
-        drawInOrder(target);
-        return false;
-    }
-    const auto refuse = [&] {
-        layers.refusedSignature = signature;
-        layers.lastCopied = false;
-        forgetKeptBox();
-        restoreDrawState(entry);
-        drawInOrder(target);
-    };
     const bool copied =
-        !signature.empty() &&
+        !signature.empty() && !inFull &&
         (backHoldsK ? drawKeptBoxParts(signature, 0, 0, windowWidth, windowHeight, layers.backBoxes)
                     : drawKeptBox(signature, 0, 0, windowWidth, windowHeight));
     if (copied) {
         endDrawingPass();
-        if (passStaying) passStaying();
+        const std::vector<ControlRecord *> &shown = layers.recorder.controlsWritten;
+        passControls(shown.data(), static_cast<int32_t>(shown.size()));
         layers.lastSignature = signature;
-        if (!drawChanging(target, layers.keptStates, layers.keptEnd)) {
-            refuse();
-            return false;
-        }
-        ++layers.copies;
-        layers.copiesInParts += backHoldsK;
+        drawChanging(target, layers.keptColours);
+        ++frameStats.layersCopied;
+        frameStats.layersCopiedInParts += backHoldsK;
         layers.lastCopied = true;
         layers.leavesK = true;
         return true;
     }
-    std::vector<DrawState> states;
-    drawStaying(target, states);
-    const DrawState end = captureDrawState();
+    std::vector<Colour> colours;
+    drawStaying(target, colours);
     // Kept once two frames in a row had the signature, or at once after a
     // frame that copied: the layers stood still until this change, which
     // then mostly stays for frames (a note reached), where a frame of a
     // sliding view changes at every frame and keeps nothing.
-    const bool keep = !signature.empty() && (signature == layers.lastSignature || layers.lastCopied) &&
+    const bool keep = !signature.empty() && !inFull &&
+                      (signature == layers.lastSignature || layers.lastCopied) &&
                       keepBox(signature, 0, 0, windowWidth, windowHeight);
-    if (!inFull) {
-        layers.lastSignature = signature;
-        layers.lastCopied = false;
-    }
+    layers.lastSignature = signature;
+    if (!inFull) layers.lastCopied = false;
     endDrawingPass();
-    if (!drawChanging(target, states, end)) {
-        refuse();
-        return false;
-    }
+    drawChanging(target, colours);
     if (keep) {
-        layers.keptStates = std::move(states);
-        layers.keptEnd = end;
+        layers.keptColours = std::move(colours);
         layers.leavesK = true;
     }
     return false;
@@ -498,16 +537,39 @@ void showLayeredFrame(ImmediateDraw &target)
     layers.leavesK = false;
 }
 
-void drawNextLayeredFrameInFull() { layers.nextInFull = true; }
-void drawNextLayeredFrameInOrder() { layers.nextInOrder = true; }
+ImmediateDraw &beginScreenLayers()
+{
+    ImmediateDraw &d = beginLayeredFrame(glImmediateDraw(), !popupOpen);
+    d.beginFrame();
+    return d;
+}
+
+void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status)
+{
+    d.controls();
+    d.popupList();
+    // The caret blinks: a changing layer at every frame, empty while hidden.
+    const CaretRect caret = caretRect;
+    caretRect.x = 0;
+    changingLayer(d, [caret](ImmediateDraw &g) {
+        if (caret.x == 0) return;
+        g.colour(0, 0, 0, 0.4f);
+        g.line(caret.x, caret.bottom, caret.x, caret.top, -2);
+    });
+    d.messagePanel(icon, status);
+    endLayeredFrame();
+    showLayeredFrame(glImmediateDraw());
+}
+
+void drawNextLayeredFrame(NextFrame how)
+{
+    if (how == NextFrame::inFull) layers.nextInFull = true;
+    else layers.nextInOrder = true;
+}
 
 void forgetLayeredFrame()
 {
     forgetKeptBox();
     layers.lastSignature.clear();
-    layers.refusedSignature.clear();
     layers.lastCopied = false;
 }
-
-int64_t layeredFramesCopied() { return layers.copies; }
-int64_t layeredFramesCopiedInParts() { return layers.copiesInParts; }

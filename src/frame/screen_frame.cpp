@@ -14,40 +14,40 @@ void clearScreenFrame()
     glDepthFunc(GL_LESS);
 }
 
-void drawTitleRule()
+void drawTitleRule(ImmediateDraw &d)
 {
-    setColour(0.5f, 0.5f, 0.1f, 0.4f);
-    drawLine(25, 675, 985, 675, -6);
+    d.colour(0.5f, 0.5f, 0.1f, 0.4f);
+    d.line(25, 675, 985, 675, -6);
 }
 
-void drawInfoPanel(int32_t font, const char *heading)
+void drawInfoPanel(int32_t font, const char *heading, ImmediateDraw &d)
 {
-    setColour(1, 1, 1, 0.5f);
-    fillRect(100, 230, 940, 650, -11);
-    setColour(0, 0, 0, 0.5f);
-    drawText(font, heading, 130, 620);
+    d.colour(1, 1, 1, 0.5f);
+    d.quad(100, 230, 940, 650, -11);
+    d.colour(0, 0, 0, 0.5f);
+    d.text(DrawnText::normal, font, heading, 130, 620);
 }
 
 void drawLabelledPanel(int32_t font, const char *heading, double x, double y, double left, double bottom,
-                       double right, double top)
+                       double right, double top, ImmediateDraw &d)
 {
-    setColour(0.1f, 0.5f, 0.1f, 0.4f);
-    drawText(font, heading, x, y);
-    drawFrameRect(left, bottom, right, top, -6);
-    setColour(0, 0, 0, 0.4f);
+    d.colour(0.1f, 0.5f, 0.1f, 0.4f);
+    d.text(DrawnText::normal, font, heading, x, y);
+    frameRect(d, left, bottom, right, top, -6);
+    d.colour(0, 0, 0, 0.4f);
 }
 
-void drawControlBox(int32_t font, const char *buttonLabel)
+void drawControlBox(int32_t font, const char *buttonLabel, ImmediateDraw &d)
 {
-    drawLabelledPanel(font, "Control:", 350, 185, 345, 130, 983, 178);
-    drawText(font, buttonLabel, 350, 158);
+    drawLabelledPanel(font, "Control:", 350, 185, 345, 130, 983, 178, d);
+    d.text(DrawnText::normal, font, buttonLabel, 350, 158);
 }
 
-void drawVersionLines(int32_t font)
+void drawVersionLines(int32_t font, ImmediateDraw &d)
 {
-    drawText(font, ownershipNotice, 130, 420);
-    drawText(font, "Version", 130, 340);
-    drawText(font, programVersionText, 130, 320);
+    d.text(DrawnText::normal, font, ownershipNotice, 130, 420);
+    d.text(DrawnText::normal, font, "Version", 130, 340);
+    d.text(DrawnText::normal, font, programVersionText, 130, 320);
 }
 
 int32_t frameAnimationIndex(int32_t n)

@@ -1,6 +1,8 @@
 // Bitmap text: GLUT's glyphs, drawn from a texture atlas of them.
 #include "frame/text.h"
 
+#include "frame/frame_stats.h"
+
 #define GL_GLEXT_PROTOTYPES
 #include <GL/freeglut.h>
 #include <GL/glext.h>
@@ -259,8 +261,6 @@ struct LineCache {
     bool full = false;
     uint32_t frame = 1;
     std::string key; // reused for look-ups
-    int64_t quadsDrawn = 0;
-    int64_t composed = 0, resets = 0;
 };
 
 LineCache lineCache;
@@ -333,7 +333,7 @@ void composeLine(int32_t font, const FontAtlas &a, std::string_view text, Line &
         pen += static_cast<int>(a.advance[c]);
     }
     line.state = Line::queued;
-    ++lc.composed;
+    ++frameStats.textLinesComposed;
     lc.uploads.push_back(&line);
 }
 
@@ -361,7 +361,7 @@ const Line *keptLine(int32_t font, const FontAtlas &a, std::string_view text)
 void forgetLines()
 {
     LineCache &lc = lineCache;
-    ++lc.resets;
+    ++frameStats.textLineTextureResets;
     lc.lines.clear();
     lc.uploads.clear();
     for (Shelf &shelf : lc.shelves) shelf = Shelf{};
@@ -442,7 +442,7 @@ bool atlasText(int32_t font, FontAtlas &a, std::string_view text, double x, doub
             glVertex3d(right, top, z);
             glTexCoord2f(u0, v1);
             glVertex3d(left, top, z);
-            ++lineCache.quadsDrawn;
+            ++frameStats.textLineQuads;
         }
     } else {
         GLfloat pen = raster[0];
@@ -517,9 +517,6 @@ void startTextFrame()
     lc.uploads.clear();
 }
 
-int64_t textLineQuadsDrawn() { return lineCache.quadsDrawn; }
-int64_t textLinesComposed() { return lineCache.composed; }
-int64_t textLineTextureResets() { return lineCache.resets; }
 
 static void rasterText(int32_t font, std::string_view text, double x, double y, double z)
 {

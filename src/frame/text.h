@@ -41,13 +41,8 @@ bool textAtlasReady(int32_t font);
 // (composed from the atlas once; the same pixels). Called before each
 // frame's drawing: lines composed during the last frame reach their texture
 // here, never between two draws of one frame.
+// here, never between two draws of one frame. (Counted in frameStats.)
 void startTextFrame();
-// How many texts were drawn as one quad (tests and benchmarks).
-int64_t textLineQuadsDrawn();
-// How many texts were composed into lines, and how often the lines' texture
-// started again empty (the frame tools).
-int64_t textLinesComposed();
-int64_t textLineTextureResets();
 
 void drawText(int32_t font, std::string_view text, double x, double y);      // z -5, hidden under a list
 void drawScoreText(int32_t font, std::string_view text, double x, double y); // z -11, hidden under a list

@@ -7,7 +7,8 @@
 #include "base/shared.h"
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
-#include "frame/kept_base.h"
+#include "frame/immediate_draw.h"
+#include "frame/layered_frame.h"
 #include "frame/screen_frame.h"
 #include "frame/text.h"
 #include "lessons/exercise_drawing.h"
@@ -24,7 +25,6 @@ namespace {
 
 const OptionsScreenState &s = optionsScreen;
 
-void green() { setColour(0.1f, 0.5f, 0.1f, 0.4f); }
 void black() { setColour(0, 0, 0, 0.4f); }
 
 void outline(double x0, double y0, double x1, double y1)
@@ -46,41 +46,44 @@ void point(double x, double y)
 void drawSungNoteMarker(double x, double y) { drawNoteImage(64, 1, static_cast<int32_t>(x), static_cast<int32_t>(y)); }
 void drawNoPitchMarker(double x) { drawNoteImage(64, 0, static_cast<int32_t>(x), 300); }
 
-void drawDialogFrame(int32_t state)
+void drawDialogFrame(ImmediateDraw &d, int32_t state)
 {
+    const auto text = [&d](std::string_view t, double x, double y) { d.text(DrawnText::normal, s.font, t, x, y); };
+    const auto green = [&d] { d.colour(0.1f, 0.5f, 0.1f, 0.4f); };
+    const auto black = [&d] { d.colour(0, 0, 0, 0.4f); };
     black();
     const int32_t L = currentLesson;
-    if (L >= 2 && L <= 65) drawText(s.font, optionsTitle(L) + progressName, 20, 702);
-    setColour(0.5f, 0.5f, 0.1f, 0.4f);
-    drawLine(15, 697, 1100, 697, -11);
+    if (L >= 2 && L <= 65) text(optionsTitle(L) + progressName, 20, 702);
+    d.colour(0.5f, 0.5f, 0.1f, 0.4f);
+    d.line(15, 697, 1100, 697, -11);
     green();
-    drawText(s.font, dialogCountLine(state, s.chosenNoteCount), 30, 665);
-    outline(25, 292, 615, 658);
-    outline(25, 185, 928, 252);
-    drawText(s.font, "Control:", 470, 167);
-    outline(465, 110, 928, 160);
-    drawText(s.font, "Training mode: ", 70, 265);
+    text(dialogCountLine(state, s.chosenNoteCount), 30, 665);
+    frameRect(d, 25, 292, 615, 658, -6);
+    frameRect(d, 25, 185, 928, 252, -6);
+    text("Control:", 470, 167);
+    frameRect(d, 465, 110, 928, 160, -6);
+    text("Training mode: ", 70, 265);
     black();
-    drawText(s.font, "Show Pitch Progression ...", 30, 229);
-    drawText(s.font, "Show Scope ...............", 30, 209);
-    drawText(s.font, "Random note every ........", 30, 189);
-    drawText(s.font, "Play Note ...............", 340, 229);
-    drawText(s.font, "Accept as correct mimimum", 340, 209);
-    drawText(s.font, "No Animation Pause ......", 340, 189);
-    drawText(s.font, "Show loudness ...", 720, 229);
-    drawText(s.font, "Tempo ...........", 720, 209);
-    drawText(s.font, "Start Exercise ................ ", 470, 140);
-    drawText(s.font, "Change Lesson ................. ", 470, 116);
+    text("Show Pitch Progression ...", 30, 229);
+    text("Show Scope ...............", 30, 209);
+    text("Random note every ........", 30, 189);
+    text("Play Note ...............", 340, 229);
+    text("Accept as correct mimimum", 340, 209);
+    text("No Animation Pause ......", 340, 189);
+    text("Show loudness ...", 720, 229);
+    text("Tempo ...........", 720, 209);
+    text("Start Exercise ................ ", 470, 140);
+    text("Change Lesson ................. ", 470, 116);
     // The chosen notes as tiles: three columns, six rows, top row first.
-    setColour(1, 1, 1, 0.4f);
+    d.colour(1, 1, 1, 0.4f);
     for (int32_t p = 1; p <= maxChosenNotes; ++p) {
         const int32_t note = s.chosenNotes[p];
         if (note < firstKeyNote || note > lastKeyNote) continue;
         const double x = 960 + 45 * ((p - 1) % 3), y = 604 - 83 * ((p - 1) / 3);
-        drawTexturedRect(noteKeyPictures[note - firstKeyNote], x, y, x + 128, y + 128, -12);
+        d.picture(noteKeyPictures[note - firstKeyNote], x, y, x + 128, y + 128, -12);
     }
-    setColour(0.5f, 0.5f, 0.5f, 0.4f);
-    outline(950, 187, 1093, 687);
+    d.colour(0.5f, 0.5f, 0.5f, 0.4f);
+    frameRect(d, 950, 187, 1093, 687, -6);
 }
 
 double noteLineY() { return staffValueOfNote(s.checkNote) + 280; }
@@ -196,69 +199,35 @@ void drawVerdict()
     }
 }
 
-// What decides the dialog's pixels beneath the message panel, its
-// controls aside (the kept base adds theirs): the title, the count line, the
-// chosen notes' tiles, the backdrop picture and the font.
-std::string dialogSignature(int32_t state)
-{
-    std::string signature = "options dialog";
-    addSignatureBytes(signature, currentLesson);
-    addSignatureText(signature, progressName);
-    addSignatureText(signature, dialogCountLine(state, s.chosenNoteCount));
-    addSignatureBytes(signature, s.font);
-    addSignatureBytes(signature, s.chosenNotes);
-    for (const int32_t note : s.chosenNotes)
-        if (note >= firstKeyNote && note <= lastKeyNote) addSignatureBytes(signature, noteKeyPictures[note - firstKeyNote]);
-    addSignatureBytes(signature, optionsBackdrop);
-    return signature;
-}
-
 } // namespace
 
 void drawOptionsFrame(int32_t state, int32_t f)
 {
     if (!haveGlContext()) return;
     const int32_t animationFrame = ((f % 190) + 190) % 190 / 5;
-    int32_t icon = 4;
-    std::string status = "Choose the options with which you want to do the exercise and click \"Go\"";
+    // While the user chooses, everything but the animation stays alike (the
+    // keys change only when one is hovered or chosen): drawn in layers. The
+    // check's frames change at every frame: drawn in the single order.
+    ImmediateDraw &d = state == optionsDialog ? beginScreenLayers() : beginLayeredFrame(glImmediateDraw(), false);
+    if (state != optionsDialog) d.beginFrame();
+    d.frameAnimation(animationFrame);
+    drawDialogFrame(d, state);
     if (state == optionsDialog) {
-        // Everything beneath the message panel stays alike while the user
-        // chooses (the keys change only when one is hovered or chosen): kept
-        // and copied back under the animation.
-        ControlRecord *controls[maxOptionsDialogControls];
-        ScreenBase base;
-        base.signature = dialogSignature(state);
-        base.animation = true;
-        base.animationFrame = animationFrame;
-        base.afterAnimation = [state] {
-            drawDialogFrame(state);
-            setColour(1, 1, 1, 0.4f);
-            drawTexturedRect(optionsBackdrop, 650, 340, 650 + optionsBackdropSize, 340 + optionsBackdropSize, -12);
-        };
-        base.controls = controls;
-        base.controlCount = optionsDialogControls(controls);
-        drawScreenBase(base);
-        finishScreenFrame(icon, status);
+        d.colour(1, 1, 1, 0.4f);
+        d.picture(optionsBackdrop, 650, 340, 650 + optionsBackdropSize, 340 + optionsBackdropSize, -12);
+        endScreenLayers(d, 4, "Choose the options with which you want to do the exercise and click \"Go\"");
         return;
     }
-    clearScreenFrame();
-    drawFrameAnimation(animationFrame);
-    drawDialogFrame(state);
     drawGrandStaff(640, 920, 0);
     drawGrandStaffClefs(640);
     if (state == optionsListen) {
         drawListen(f);
-        icon = f < 40 ? 5 : 6;
-        status = f < 40 ? "Listen to the pitch" : "Prepare to sing";
+        endScreenLayers(d, f < 40 ? 5 : 6, f < 40 ? "Listen to the pitch" : "Prepare to sing");
     } else if (state == optionsSing) {
         drawSing(f);
-        icon = 7;
-        status = "Sing the note";
+        endScreenLayers(d, 7, "Sing the note");
     } else {
         drawVerdict();
-        icon = 3;
-        status = s.checkPassed ? "Note accepted" : "Sorry, note out of range";
+        endScreenLayers(d, 3, s.checkPassed ? "Note accepted" : "Sorry, note out of range");
     }
-    exerciseOptionsScreenHandlers.drawControls();
-    finishScreenFrame(icon, status);
 }

@@ -138,6 +138,7 @@ std::string keyClickHints[noteKeyControls];
 
 // Full test order (state 1): Go, the toggle, the keys of rows 0..3 (C..B),
 // the C6 key, Exit, ChangeLesson.
+constexpr int32_t maxOptionsDialogControls = 2 + noteKeyControls + 2;
 TemplateControl dialogControls[maxOptionsDialogControls];
 // During the check only Go, Exit and ChangeLesson.
 TemplateControl checkControls[3];
@@ -209,9 +210,12 @@ void buildControlTable()
                            "Release Button to return to the select lesson menu",
                            "Click to return to the select lesson menu", 0};
     dialogInput.controlCount = i;
-    checkControls[0] = dialogControls[0];
-    checkControls[1] = dialogControls[i - 2];
-    checkControls[2] = dialogControls[i - 1];
+    // The check's rows are the dialog's rows of these buttons, found by
+    // their control wherever they stand in the dialog's order.
+    ControlRecord *const checked[3] = {&s.goButton, &s.exitButton, &s.changeLessonButton};
+    for (int32_t k = 0; k < 3; ++k)
+        checkControls[k] = *std::find_if(dialogControls, dialogControls + i,
+                                         [&](const TemplateControl &row) { return row.control == checked[k]; });
 }
 
 void optionsKeyboard(unsigned char key, int x, int y)
@@ -234,15 +238,6 @@ void optionsPassiveMotion(int x, int y)
 }
 void drawOptionsControls() { templateDrawControls(dialogInput); }
 
-} // namespace
-
-int32_t optionsDialogControls(ControlRecord **controls)
-{
-    for (int32_t i = 0; i < dialogInput.controlCount; ++i) controls[i] = dialogControls[i].control;
-    return dialogInput.controlCount;
-}
-
-namespace {
 void handleOptionsAction() { templateHandleAction(activeInput()); }
 
 // ---- The choice -------------------------------------------------------------

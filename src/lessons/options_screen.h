@@ -96,11 +96,6 @@ struct OptionsScreenState {
 };
 extern OptionsScreenState optionsScreen;
 
-// The dialog's controls in their drawing order (Go, the toggle, the keys,
-// Exit, ChangeLesson) into `controls` (room for maxOptionsDialogControls);
-// returns how many.
-constexpr int32_t maxOptionsDialogControls = 2 + noteKeyControls + 2;
-int32_t optionsDialogControls(ControlRecord **controls);
 // What the screen calls outside itself, so tests can replace it. Any entry
 // may be nullptr (nothing happens; readBlock: silence).
 struct OptionsScreenHooks {

@@ -6,7 +6,7 @@
 #include "frame/control_drawing.h"
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
-#include "frame/kept_base.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
@@ -123,43 +123,31 @@ static void displayNoteStatisticsScreen()
     const int32_t slot = userSlotForKey(currentUserKey);
     bool currentLevel = false;
     const int32_t L = slot < 0 ? -1 : noteStatisticsBlock(userRecords[slot], shownLesson, currentLevel);
-    // The texts come from the user, the lesson (its title and the table's
-    // parameters) and the block's slots.
-    ScreenBase base;
-    base.signature = "note statistics";
-    for (const int32_t v : {noteStatisticsFont, slot, L, static_cast<int32_t>(currentLevel), shownLesson})
-        addSignatureBytes(base.signature, v);
-    addUserHeaderSignature(base.signature);
-    if (L >= 0) addNoteResultTableSignature(base.signature, userRecords[slot].lessonBlocks[L], lessonParamsTable[L + 2].noteCount);
-    base.animation = true;
-    base.animationFrame = noteStatisticsState.frameCounter / 5;
-    base.afterAnimation = [&] {
-        drawUserHeader(705);
-        setColour(0.5f, 0.5f, 0.1f, 0.4f);
-        drawLine(25, 697, 980, 697, -6);
-        drawLabelledPanel(noteStatisticsFont, "Note Statistics:", 30, 677, 25, 272, 983, 670);
-        if (L < 0) {
-            setColour(0.1f, 0.5f, 0.1f, 0.4f);
-            drawText(noteStatisticsFont, "No Statistics yet", 30, 495);
-        } else {
-            const LessonParams &p = lessonParamsTable[L + 2];
-            setColour(0.1f, 0.5f, 0.1f, 0.4f);
-            drawText(noteStatisticsFont,
-                     currentLevel ? std::string("Stats for your current highest level:")
-                                  : std::string("Stats for lesson: ") + lessonTitleTable[shownLesson],
-                     30, 535);
-            drawText(noteStatisticsFont, requirementLine(p), 30, 495);
-            drawFrameRect(25, 305, 967, 488, -6);
-            drawNoteResultTable(userRecords[slot].lessonBlocks[L], p.noteCount);
-        }
-        drawLabelledPanel(noteStatisticsFont, "Navigation:", 470, 257, 465, 202, 983, 250);
-        drawText(noteStatisticsFont, "Quit Statistcs .....", 470, 208);
+    ImmediateDraw &d = beginScreenLayers();
+    d.frameAnimation(noteStatisticsState.frameCounter / 5);
+    const auto text = [&d](std::string_view s, double x, double y) {
+        d.text(DrawnText::normal, noteStatisticsFont, s, x, y);
     };
-    ControlRecord *controls[3];
-    base.controls = controls;
-    base.controlCount = shownControls(controls);
-    drawScreenBase(base);
-    finishScreenFrame(12, "Recognize Trends");
+    drawUserHeader(705, d);
+    d.colour(0.5f, 0.5f, 0.1f, 0.4f);
+    d.line(25, 697, 980, 697, -6);
+    drawLabelledPanel(noteStatisticsFont, "Note Statistics:", 30, 677, 25, 272, 983, 670, d);
+    if (L < 0) {
+        d.colour(0.1f, 0.5f, 0.1f, 0.4f);
+        text("No Statistics yet", 30, 495);
+    } else {
+        const LessonParams &p = lessonParamsTable[L + 2];
+        d.colour(0.1f, 0.5f, 0.1f, 0.4f);
+        text(currentLevel ? std::string("Stats for your current highest level:")
+                          : std::string("Stats for lesson: ") + lessonTitleTable[shownLesson],
+             30, 535);
+        text(requirementLine(p), 30, 495);
+        frameRect(d, 25, 305, 967, 488, -6);
+        drawNoteResultTable(d, userRecords[slot].lessonBlocks[L], p.noteCount);
+    }
+    drawLabelledPanel(noteStatisticsFont, "Navigation:", 470, 257, 465, 202, 983, 250, d);
+    text("Quit Statistcs .....", 470, 208);
+    endScreenLayers(d, 12, "Recognize Trends");
 
     endScreenFrame(noteStatisticsState.frameCounter, 190);
 }

@@ -1,24 +1,22 @@
-// Drawing shared by the result screens (GL, immediate mode).
+// Drawing shared by the result screens, through the drawing facade.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "frame/controls.h"
+#include "frame/immediate_draw.h"
 #include "store/store_records.h"
 
 // Rating colours of the score overview (alpha 0.4): 0, 1 blue; 2 green; 3 yellow-brown; 4 red.
-void ratingColour(int32_t rating);
+void ratingColour(ImmediateDraw &d, int32_t rating);
 
 // "Note", "Deviation", "Variance", "Fulfilled", the grid and one row per
 // trained note (i = 1..notes at y 470 - 20 i) with its deviation bar.
-void drawNoteResultTable(const LessonBlock &block, int32_t notes);
-// Appends what decides the table's pixels (the shown notes' slots) to a
-// signature of a kept screen base (frame/kept_base.h).
-void addNoteResultTableSignature(std::string &signature, const LessonBlock &block, int32_t notes);
+void drawNoteResultTable(ImmediateDraw &d, const LessonBlock &block, int32_t notes);
 
 // "User:", the name, "Tessitura:" and the tessitura's name at height y
 // (x 130, 190, 330, 430), in black.
-void drawUserHeader(double y);
+void drawUserHeader(double y, ImmediateDraw &d = glImmediateDraw());
 // Appends what decides the header's pixels (the user's name and tessitura).
 void addUserHeaderSignature(std::string &signature);
 

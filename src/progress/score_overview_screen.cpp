@@ -7,7 +7,7 @@
 #include "frame/control_drawing.h"
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
-#include "frame/kept_base.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
@@ -159,8 +159,7 @@ static void displayScoreOverviewScreen()
 {
     if (!beginScreenFrame(scoreOverviewInput, enterScoreOverviewScreen, handleScoreOverviewAction, scoreOverviewState.frameCounter, 19000)) return;
 
-    // What the frame shows, looked up first: the signature of the kept base
-    // is made of it.
+    // What the frame shows.
     const int32_t lesson = currentLesson;
     const bool known = lesson >= firstParamsLesson && lesson <= lastParamsLesson;
     const char *title = lesson >= 0 && lesson <= 557 ? lessonTitleTable[lesson] : "";
@@ -177,63 +176,49 @@ static void displayScoreOverviewScreen()
     LessonBlock block = emptyLessonBlock();
     if (known) getUserLessonBlock(currentUserKey, lesson - 2, block);
 
-    ScreenBase base;
-    base.signature = "score overview";
-    for (const int32_t v : {scoreOverviewFont, lesson, rating, personal, tessitura, best, holderTessitura,
-                            bestRating, static_cast<int32_t>(holderColoured), currentUserTessitura})
-        addSignatureBytes(base.signature, v);
-    addSignatureText(base.signature, typeTitle);
-    addSignatureText(base.signature, currentUserName);
-    addSignatureText(base.signature, holderName);
-    addNoteResultTableSignature(base.signature, block, notes);
-    base.beforeAnimation = [&] {
-        setColour(0, 0, 0, 0.4f);
-        drawText(scoreOverviewFont, std::string("Exercise Title: ") + title, 30, 650);
-        drawText(scoreOverviewFont, typeTitle, 470, 650);
-    };
-    base.animation = true;
-    base.animationFrame = (scoreOverviewState.frameCounter % 190) / 5;
-    base.afterAnimation = [&] {
-        setColour(0, 0, 0, 0.4f);
-        drawText(scoreOverviewFont, "User:", 30, 630);
-        drawText(scoreOverviewFont, currentUserName, 90, 630);
-        drawText(scoreOverviewFont, "Tessitura:", 470, 630);
-        drawText(scoreOverviewFont, tessituraName(currentUserTessitura), 605, 630);
-        setColour(0.5f, 0.5f, 0.1f, 0.4f);
-        drawLine(25, 623, 930, 623, -6);
+    const int32_t font = scoreOverviewFont;
+    ImmediateDraw &d = beginScreenLayers();
+    const auto text = [&d, font](std::string_view s, double x, double y) { d.text(DrawnText::normal, font, s, x, y); };
+    d.colour(0, 0, 0, 0.4f);
+    text(std::string("Exercise Title: ") + title, 30, 650);
+    text(typeTitle, 470, 650);
+    d.frameAnimation((scoreOverviewState.frameCounter % 190) / 5);
+    d.colour(0, 0, 0, 0.4f);
+    text("User:", 30, 630);
+    text(currentUserName, 90, 630);
+    text("Tessitura:", 470, 630);
+    text(tessituraName(currentUserTessitura), 605, 630);
+    d.colour(0.5f, 0.5f, 0.1f, 0.4f);
+    d.line(25, 623, 930, 623, -6);
 
-        drawLabelledPanel(scoreOverviewFont, "Score Overview: ", 30, 587, 25, 532, 912, 580);
-        drawText(scoreOverviewFont, "Lesson:", 30, 560);
-        drawText(scoreOverviewFont, title, 30, 540);
-        drawText(scoreOverviewFont, "PersonalScore", 300, 560);
-        drawText(scoreOverviewFont, "Tessit.", 430, 560);
-        drawText(scoreOverviewFont, "HighScore ", 530, 560);
-        drawText(scoreOverviewFont, "Tessit. ", 620, 560);
-        drawText(scoreOverviewFont, "Who: ", 710, 560);
-        drawText(scoreOverviewFont, std::to_string(personal), 300, 540);
-        drawText(scoreOverviewFont, tessituraName(tessitura), 430, 540);
-        drawText(scoreOverviewFont, std::to_string(best), 530, 540);
-        drawText(scoreOverviewFont, tessituraName(holderTessitura), 620, 540);
-        if (holderColoured) ratingColour(bestRating);
-        drawText(scoreOverviewFont, holderName, 710, 540);
-        setColour(0, 0, 0, 0.4f);
+    drawLabelledPanel(font, "Score Overview: ", 30, 587, 25, 532, 912, 580, d);
+    text("Lesson:", 30, 560);
+    text(title, 30, 540);
+    text("PersonalScore", 300, 560);
+    text("Tessit.", 430, 560);
+    text("HighScore ", 530, 560);
+    text("Tessit. ", 620, 560);
+    text("Who: ", 710, 560);
+    text(std::to_string(personal), 300, 540);
+    text(tessituraName(tessitura), 430, 540);
+    text(std::to_string(best), 530, 540);
+    text(tessituraName(holderTessitura), 620, 540);
+    if (holderColoured) ratingColour(d, bestRating);
+    text(holderName, 710, 540);
+    d.colour(0, 0, 0, 0.4f);
 
-        if (known) {
-            setColour(0.1f, 0.5f, 0.1f, 0.4f);
-            drawText(scoreOverviewFont, requirementLine(lessonParamsTable[lesson]), 30, 495);
-        }
-        ratingColour(rating);
-        drawFrameRect(25, 305, 912, 488, -6);
-        drawNoteResultTable(block, notes);
+    if (known) {
+        d.colour(0.1f, 0.5f, 0.1f, 0.4f);
+        text(requirementLine(lessonParamsTable[lesson]), 30, 495);
+    }
+    ratingColour(d, rating);
+    frameRect(d, 25, 305, 912, 488, -6);
+    drawNoteResultTable(d, block, notes);
 
-        drawLabelledPanel(scoreOverviewFont, "Control:", 470, 257, 405, 202, 912, 250);
-        drawText(scoreOverviewFont, "Exit Program ....", 410, 230);
-        drawText(scoreOverviewFont, "Choose new Lesson  ......", 410, 208);
-    };
-    base.controls = scoreOverviewControlOrder;
-    base.controlCount = shownControlCount();
-    drawScreenBase(base);
-    finishScreenFrame(11, "Check Your Progress");
+    drawLabelledPanel(font, "Control:", 470, 257, 405, 202, 912, 250, d);
+    text("Exit Program ....", 410, 230);
+    text("Choose new Lesson  ......", 410, 208);
+    endScreenLayers(d, 11, "Check Your Progress");
 
     endScreenFrame(scoreOverviewState.frameCounter, 19000);
 }

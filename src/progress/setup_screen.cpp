@@ -7,7 +7,7 @@
 #include "frame/control_drawing.h"
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
-#include "frame/kept_base.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
@@ -281,30 +281,19 @@ static void handleSetupAction() { templateHandleAction(setupInput); }
 
 static void drawSetupFrame(bool firstFrame)
 {
-    // The texts are fixed but for the first frame's; the fields' captions
-    // are in the controls' part of the signature.
-    ScreenBase base;
-    base.signature = "setup";
-    addSignatureBytes(base.signature, setupTextFont);
-    addSignatureBytes(base.signature, firstFrame);
-    base.animation = true;
-    base.animationFrame = setupState.frameCounter / 5;
-    base.afterAnimation = [firstFrame] {
-        setColour(0, 0, 0, 0.4f);
-        drawText(setupTextFont, firstFrame ? "Admin User: " : "New User: ", 130, 410);
-        drawText(setupTextFont,
-                 firstFrame ? "Admin Password (the default Password is \"Brisketmoo\" - hit Return to keep it)"
-                            : "Set Teacher Admin Password (the default Password is \"Brisketmoo\" - hit Return to keep it)",
-                 130, 370);
-        drawText(setupTextFont, "Finish Initialisation", 130, 330);
-        drawText(setupTextFont, firstFrame ? "Quit Program" : "quit Programm", 130, 290);
-    };
-    base.controls = setupControlOrder;
-    base.controlCount = 4;
-    drawScreenBase(base);
+    ImmediateDraw &d = beginScreenLayers();
+    d.frameAnimation(setupState.frameCounter / 5);
+    d.colour(0, 0, 0, 0.4f);
+    const auto text = [&d](const char *s, double y) { d.text(DrawnText::normal, setupTextFont, s, 130, y); };
+    text(firstFrame ? "Admin User: " : "New User: ", 410);
+    text(firstFrame ? "Admin Password (the default Password is \"Brisketmoo\" - hit Return to keep it)"
+                    : "Set Teacher Admin Password (the default Password is \"Brisketmoo\" - hit Return to keep it)",
+         370);
+    text("Finish Initialisation", 330);
+    text(firstFrame ? "Quit Program" : "quit Programm", 290);
     if (firstFrame)
         hideTextCaret();
-    finishScreenFrame(2, firstFrame ? "First Time Use: Finishing installation" : "First Time Use: Finish installation");
+    endScreenLayers(d, 2, firstFrame ? "First Time Use: Finishing installation" : "First Time Use: Finish installation");
 }
 
 static void displaySetupScreen()

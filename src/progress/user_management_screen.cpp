@@ -11,7 +11,7 @@
 #include "frame/file_dialogs.h"
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
-#include "frame/kept_base.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
@@ -616,39 +616,28 @@ static void drawUserManagementControls()
     for (ControlRecord *c : drawingOrder) drawControl(c);
 }
 
-static void drawUserManagementTexts()
-{
-    const int32_t font = userManagementTextFont;
-    setColour(0, 0, 0, 0.4f);
-    drawText(font, "Tarnova .................... ", 130, 680);
-    drawTitleRule();
-    drawLabelledPanel(font, "User Management: Click your Name from the list or add a new user", 30, 617, 25, 338, 983, 610);
-    drawText(font, "User Name: ", 130, 590);
-    drawText(font, "Tessitura: ", 500, 590);
-    drawText(font, "Delete: ", 620, 590);
-    drawText(font, "Import TimeLine Stats: ", 720, 590);
-    drawText(font, "New User: ", 130, 410);
-    drawText(font, "Tessitura: ", 500, 410);
-    drawText(font, "Add User: ", 620, 410);
-    drawText(font, "Admin Password ", 130, 370);
-    drawText(font, "Activate (needed for delete Users)", 500, 370);
-    drawControlBox(font, "Quit Program .............");
-}
-
 static void drawUserManagementFrame()
 {
-    // The texts are fixed; the users' names and tessituras are the
-    // controls' captions, in the controls' part of the signature.
-    ScreenBase base;
-    base.signature = "user management";
-    addSignatureBytes(base.signature, userManagementTextFont);
-    base.animation = true;
-    base.animationFrame = userManagementState.frameCounter / 5;
-    base.afterAnimation = drawUserManagementTexts;
-    base.controls = drawingOrder.data();
-    base.controlCount = controlCount;
-    drawScreenBase(base);
-    finishScreenFrame(4, "Make your Choice: Select a User or Add a new User");
+    const int32_t font = userManagementTextFont;
+    ImmediateDraw &d = beginScreenLayers();
+    d.frameAnimation(userManagementState.frameCounter / 5);
+    const auto text = [&d, font](const char *s, double x, double y) { d.text(DrawnText::normal, font, s, x, y); };
+    d.colour(0, 0, 0, 0.4f);
+    text("Tarnova .................... ", 130, 680);
+    drawTitleRule(d);
+    drawLabelledPanel(font, "User Management: Click your Name from the list or add a new user", 30, 617, 25, 338, 983,
+                      610, d);
+    text("User Name: ", 130, 590);
+    text("Tessitura: ", 500, 590);
+    text("Delete: ", 620, 590);
+    text("Import TimeLine Stats: ", 720, 590);
+    text("New User: ", 130, 410);
+    text("Tessitura: ", 500, 410);
+    text("Add User: ", 620, 410);
+    text("Admin Password ", 130, 370);
+    text("Activate (needed for delete Users)", 500, 370);
+    drawControlBox(font, "Quit Program .............", d);
+    endScreenLayers(d, 4, "Make your Choice: Select a User or Add a new User");
 }
 
 static void displayUserManagementScreen()

@@ -29,7 +29,7 @@
 #include "lessons/options_screen.h"
 #include "store/recording_file.h"
 #include "store/store_io.h"
-#include "frame/kept_base.h"
+#include "frame/layered_frame.h"
 #include "replay/replay_state.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_layer.h"
@@ -498,29 +498,24 @@ static const char *exerciseTypeLine(int32_t type)
     }
 }
 
-static void drawHeading(const char *text, double x, double y, double l, double b, double r, double t)
-{
-    drawLabelledPanel(replayOptions.font, text, x, y, l, b, r, t);
-}
-
-static void drawLines(const char *const *lines, int count, double x, const int *ys)
-{
-    for (int i = 0; i < count; ++i) drawText(replayOptions.font, lines[i], x, ys[i]);
-}
-
-// Everything beneath the controls: the cleared window, the logo animation,
-// the title, the panels and their texts.
-static void drawReplayOptionsBase()
+// The frame: the logo animation, the title, the panels and their texts, the
+// controls and the message panel.
+static void drawReplayOptionsFrame()
 {
     const int32_t font = replayOptions.font;
-    clearScreenFrame();
-    drawFrameAnimation(replayOptions.frameCounter / 5);
-    glColor4f(0, 0, 0, 0.4f);
+    ImmediateDraw &d = beginScreenLayers();
+    const auto drawHeading = [&d, font](const char *text, double x, double y, double l, double b, double r,
+                                        double t) { drawLabelledPanel(font, text, x, y, l, b, r, t, d); };
+    const auto drawLines = [&d, font](const char *const *lines, int count, double x, const int *ys) {
+        for (int i = 0; i < count; ++i) d.text(DrawnText::normal, font, lines[i], x, ys[i]);
+    };
+    d.frameAnimation(replayOptions.frameCounter / 5);
+    d.colour(0, 0, 0, 0.4f);
     const char *title = currentLesson >= 0 && currentLesson <= 557 ? lessonTitleTable[currentLesson] : "";
-    drawText(font, std::string("Exercise Title: ") + title, 30, 630);
-    if (const char *type = exerciseTypeLine(exerciseType)) drawText(font, type, 470, 630);
-    glColor4f(0.5f, 0.5f, 0.1f, 0.4f);
-    drawLine(25, 623, 930, 623, -6);
+    d.text(DrawnText::normal, font, std::string("Exercise Title: ") + title, 30, 630);
+    if (const char *type = exerciseTypeLine(exerciseType)) d.text(DrawnText::normal, font, type, 470, 630);
+    d.colour(0.5f, 0.5f, 0.1f, 0.4f);
+    d.line(25, 623, 930, 623, -6);
 
     drawHeading("Replay Overview:", 30, 595, 25, 515, 452, 588);
     static const char *const overview[] = {"You may listen to your exercise as many times",
@@ -555,46 +550,7 @@ static void drawReplayOptionsBase()
                                                "Recording ............"};
     static const int controlY[] = {160, 138, 116};
     drawLines(controlLines, 3, 470, controlY);
-}
-
-// What decides the base's pixels: the lesson's title and type, the font, the
-// logo animation's picture (a new one every fifth frame) and what the base
-// takes from the GL state without setting it (the clear colour, blending,
-// the line width). Empty, nothing kept, while a pop-up list is open (it
-// hides the texts under it).
-static std::string replayOptionsBaseSignature()
-{
-    if (popupOpen) return {};
-    std::string signature = "replay options";
-    const char *title = currentLesson >= 0 && currentLesson <= 557 ? lessonTitleTable[currentLesson] : "";
-    const char *type = exerciseTypeLine(exerciseType);
-    addSignatureText(signature, title);
-    addSignatureText(signature, type ? type : "");
-    addSignatureBytes(signature, replayOptions.font);
-    addSignatureBytes(signature, frameAnimationTextures[frameAnimationIndex(replayOptions.frameCounter / 5)]);
-    addUnsetDrawState(signature);
-    return signature;
-}
-
-// The drawing state the base leaves, captured when it was kept.
-static DrawState keptBaseState;
-
-static void drawReplayOptionsFrame()
-{
-    // The base is kept as a box of the whole window when drawn and copied
-    // back, without the clear, while its signature stands (four frames of
-    // five); the controls and the message panel are drawn over it from the
-    // state drawing it leaves.
-    const std::string signature = replayOptionsBaseSignature();
-    if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
-        restoreDrawState(keptBaseState);
-    } else {
-        drawReplayOptionsBase();
-        if (!signature.empty() && keepBox(signature, 0, 0, windowWidth, windowHeight))
-            keptBaseState = captureDrawState();
-    }
-    drawReplayOptionsControls();
-    finishScreenFrame(4, "Choose the options with which you want to replay the exercise");
+    endScreenLayers(d, 4, "Choose the options with which you want to replay the exercise");
 }
 
 static void firstDisplay()

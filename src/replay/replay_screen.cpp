@@ -107,24 +107,6 @@ void drawReplayControls()
     drawControl(&s.analyseCursor);
 }
 
-// The buttons stay; the analyse cursor follows the replay.
-void drawReplayControlLayers(ImmediateDraw &d)
-{
-    if (!countOffShown) d.control(&s.pauseControl);
-    d.control(&s.quitControl);
-    placeAnalyseCursor();
-    changingLayer(d, [](ImmediateDraw &g) { g.control(&s.analyseCursor); });
-}
-
-// What drawing the buttons does besides their pixels, for a frame that
-// copies them.
-void passReplayButtons()
-{
-    ControlRecord *const buttons[2] = {&s.pauseControl, &s.quitControl};
-    if (countOffShown) passControls(buttons + 1, 1);
-    else passControls(buttons, 2);
-}
-
 void drawNavigationPanel(ImmediateDraw &d)
 {
     d.colour(0.1f, 0.5f, 0.1f, 0.4f);
@@ -160,20 +142,17 @@ void drawReplayFrame(const ReplayFrame &f)
     countOffShown = f.kind == ReplayFrameKind::countOff;
     scoreViewCountInFrame = countOffShown ? f.countInFrame : -1;
     // In layers (frame/layered_frame.h) while nothing hides texts (an open
-    // pop-up list) and these are the screen's controls.
-    const ScreenHandlers *screen = currentScreenHandlers();
-    const bool layered = !popupOpen && screen != nullptr && screen->drawControls == drawReplayControls;
-    ImmediateDraw &staying = beginLayeredFrame(d, layered);
+    // pop-up list); the analyse cursor, a picker, is a changing layer.
+    ImmediateDraw &staying = beginLayeredFrame(d, !popupOpen);
     drawScoreView(staying); // starts the frame
     drawNavigationPanel(staying);
-    if (layered) drawReplayControlLayers(staying);
-    else staying.controls();
+    staying.controls();
     // The sheet before the count-off has no message panel.
     if (countOffShown)
         staying.lessonMessagePanel(6, "Prepare for listening to the replay");
     else if (f.kind != ReplayFrameKind::sheet)
         staying.lessonMessagePanel(10, "Analyze your performance -> learn");
-    endLayeredFrame("replay", passReplayButtons);
+    endLayeredFrame();
     showLayeredFrame(d);
 }
 

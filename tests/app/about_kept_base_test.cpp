@@ -1,5 +1,5 @@
-// The About screen keeps what it draws beneath the message panel
-// (frame/kept_base.h): in a real window (the test rig's X server), frames
+// The About screen draws in layers
+// (frame/layered_frame.h): in a real window (the test rig's X server), frames
 // copied over the animation's pictures read back as the frames drawn in
 // full, and a hovered Close button draws the base anew.
 #include <GL/freeglut.h>

@@ -7,8 +7,14 @@
 #include "common/window_pixels.h"
 #include "base/shared.h"
 #include "frame/dispatch.h"
+#include "frame/frame_stats.h"
 #include "frame/kept_base.h"
+#include "frame/layered_frame.h"
 #include "frame/picture_catalogue.h"
+
+Keeping keeping = Keeping::layers;
+
+static int64_t copiesSoFar() { return frameStats.screenBasesCopied + frameStats.layersCopied; }
 
 void loadFramePictures()
 {
@@ -20,19 +26,32 @@ void loadFramePictures()
 ShownFrame showFrame(int32_t &frameCounter, int32_t counter)
 {
     frameCounter = counter;
-    const int64_t copies = screenBasesCopied();
+    const int64_t copies = copiesSoFar();
     displayCurrentScreen();
     ShownFrame f;
     f.pixels = readWindowPixels();
-    f.state = captureDrawState();
-    f.copies = screenBasesCopied() - copies;
+    if (keeping == Keeping::keptBase) f.state = captureDrawState();
+    f.copies = copiesSoFar() - copies;
     return f;
 }
 
 ShownFrame drawnFrame(int32_t &frameCounter, int32_t counter)
 {
-    forgetScreenBase();
-    return showFrame(frameCounter, counter);
+    if (keeping == Keeping::keptBase) {
+        forgetScreenBase();
+        return showFrame(frameCounter, counter);
+    }
+    // In the single order, then in layers with nothing kept: alike.
+    forgetKeptBox();
+    drawNextLayeredFrame(NextFrame::inOrder);
+    const ShownFrame single = showFrame(frameCounter, counter);
+    drawNextLayeredFrame(NextFrame::inFull);
+    ShownFrame full = showFrame(frameCounter, counter);
+    if (!sameFrame(single, full)) {
+        std::fprintf(stderr, "the frame at %d drawn in layers is not the one drawn in the single order\n", counter);
+        full.pixels.clear();
+    }
+    return full;
 }
 
 bool sameFrame(const ShownFrame &a, const ShownFrame &b)

@@ -1,6 +1,9 @@
-// Frames of a screen whose base is kept (frame/kept_base.h), read back in a
-// real window: frames copied from the kept base against frames drawn in
-// full, at several pictures of the logo animation.
+// Frames of a screen that keeps pixels, read back in a real window: frames
+// copied back against frames drawn in full, at several pictures of the logo
+// animation. A screen drawn in layers (frame/layered_frame.h) is compared
+// with its frames drawn in the single order, not in layers, and in layers
+// with nothing kept; a screen with a kept base (frame/kept_base.h) with its
+// frames drawn in full, and they must leave the same drawing state too.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -12,16 +15,20 @@
 // folder (distinct pictures, as the program shows them).
 void loadFramePictures();
 
+// How the screens checked next keep their pixels (layers by default).
+enum class Keeping { layers, keptBase };
+extern Keeping keeping;
+
 struct ShownFrame {
     std::vector<uint8_t> pixels; // the back buffer after the frame
-    DrawState state;             // the drawing state the frame leaves
-    int64_t copies = 0;          // bases copied back in the frame
+    DrawState state;             // the drawing state the frame leaves (kept bases)
+    int64_t copies = 0;          // staying layers or bases copied back in the frame
 };
 
 // One frame of the current screen through the dispatcher, its frame counter
 // set to `counter` first (the animation shows picture counter / 5).
 ShownFrame showFrame(int32_t &frameCounter, int32_t counter);
-// The same frame drawn in full: the kept base forgotten first.
+// The same frame drawn in full: what was kept forgotten first.
 ShownFrame drawnFrame(int32_t &frameCounter, int32_t counter);
 bool sameFrame(const ShownFrame &a, const ShownFrame &b);
 

@@ -14,6 +14,7 @@
 #include "common/window_pixels.h"
 #include "frame/control_drawing.h"
 #include "frame/gl_draw.h"
+#include "frame/frame_stats.h"
 #include "frame/kept_base.h"
 #include "frame/picture_catalogue.h"
 #include "frame/screen_frame.h"
@@ -83,7 +84,7 @@ ScreenBase base(int32_t animationFrame)
 // frame; read back with the state the base left.
 ShownFrame frame(const ScreenBase &b)
 {
-    const int64_t copies = screenBasesCopied();
+    const int64_t copies = frameStats.screenBasesCopied;
     drawScreenBase(b);
     const DrawState afterBase = captureDrawState();
     drawLine(500, 650, 900, 700, -5);
@@ -93,7 +94,7 @@ ShownFrame frame(const ScreenBase &b)
     ShownFrame f;
     f.pixels = readWindowPixels();
     f.state = afterBase;
-    f.copies = screenBasesCopied() - copies;
+    f.copies = frameStats.screenBasesCopied - copies;
     return f;
 }
 

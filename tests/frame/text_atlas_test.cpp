@@ -6,6 +6,7 @@
 #include "common/window_pixels.h"
 #include "base/shared.h"
 #include "frame/dispatch.h"
+#include "frame/frame_stats.h"
 #include "frame/text.h"
 
 #include <GL/freeglut.h>
@@ -112,7 +113,7 @@ std::vector<uint8_t> drawCase(const TextCase &c, const std::string &text, bool a
     }
     // Most cases' texts came whole from the third frame on (those the alpha
     // test drops, or without one at alpha 0, are the bitmaps' own).
-    const int64_t lines = textLineQuadsDrawn();
+    const int64_t lines = frameStats.textLineQuads;
     std::fprintf(stderr, "%lld texts drawn as whole lines\n", static_cast<long long>(lines));
     _exit(lines >= static_cast<int64_t>(cases.size()) ? 0 : 3);
 }

@@ -1,5 +1,5 @@
-// The note choice keeps what it draws beneath the message panel
-// (frame/kept_base.h): in a real window (the test rig's X server), frames
+// The note choice draws in layers
+// (frame/layered_frame.h): in a real window (the test rig's X server), frames
 // copied over the animation's pictures read back as the frames drawn in
 // full, and a hovered key, a chosen note and another title draw the base
 // anew.

@@ -455,6 +455,15 @@ TEST_F(OptionsDialog, DuringTheCheckOnlyGoExitAndChangeLessonAnswerAndLeavingSto
     screen.click(keyOf(30));
     screen.frame();
     EXPECT_FALSE(optionsScreen.noteKeyChosen[30]) << "keys are not tested during the check";
+    // The three buttons answer with their own hints, wherever they stand in
+    // the dialog's order.
+    const auto hintOver = [](const ControlRecord &c) {
+        exerciseOptionsScreenHandlers.passiveMotion(ScreenDriver::gx(c), ScreenDriver::gy(c));
+        return hintLine;
+    };
+    EXPECT_EQ(hintOver(optionsScreen.goButton), "Click to start the exercice with the selected options");
+    EXPECT_EQ(hintOver(optionsScreen.exitButton), "Click to exit the program");
+    EXPECT_EQ(hintOver(optionsScreen.changeLessonButton), "Click to return to the select lesson menu");
 
     const int32_t teacherStops = rig.teacherStops;
     screen.click(optionsScreen.changeLessonButton);

@@ -3,12 +3,14 @@
 // melody, with its count-off, the view sliding, a pause, the analyse cursor
 // dragged and let go, the Quit button under the mouse and an alert in the
 // message panel, every frame the replay screen draws must read back exactly
-// as the same frame drawn in layers with nothing copied or kept, and leave
-// the same drawing state; most frames must copy, and a frame whose staying
+// as the same frame drawn in layers with nothing copied or kept (and the
+// next frame, which starts from whatever state it left, likewise); most
+// frames must copy, and a frame whose staying
 // layers changed (the sliding view's indicator) draws them. Shown one after
 // another with nothing drawn between them, where a copy takes back only the
 // last frame's changing boxes, every frame must read back as the same frame
 // drawn in full.
+#include "common/added_control.h"
 #include "common/generated_data.h"
 #include "common/temp_folder.h"
 #include "common/window_pixels.h"
@@ -18,6 +20,7 @@
 #include "base/screen_id.h"
 #include "frame/dispatch.h"
 #include "frame/gl_draw.h"
+#include "frame/frame_stats.h"
 #include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/picture_catalogue.h"
@@ -49,6 +52,7 @@ ReplayFrame lastFrame{};
 int32_t compared = 0, copied = 0, slidingDrawn = 0;
 bool hashingFrames = false; // drawAndHash in place of drawAndCompare
 void drawAndHash(const ReplayFrame &f);
+void (*drawChecked)(const ReplayFrame &f) = nullptr; // in place of both
 int64_t stepsApart = 0; // channels one step apart from the single order
 
 int32_t basesDrawn = 0; // the tempo text is drawn only with the staying layers
@@ -83,24 +87,22 @@ void drawAndCompare(const ReplayFrame &f)
         return;
     }
     const int32_t before = basesDrawn;
-    const int64_t copiesBefore = layeredFramesCopied();
+    const int64_t copiesBefore = frameStats.layersCopied;
     screenDraw(f);
     // A re-analysis shows its progress at most every 40 ms of the clock: a
     // frame it left out, and one it would leave out drawn again, is not compared.
     if (f.kind == ReplayFrameKind::cursorRun) return;
     const bool copy = basesDrawn == before;
-    if (copy != (layeredFramesCopied() != copiesBefore)) {
+    if (copy != (frameStats.layersCopied != copiesBefore)) {
         std::fprintf(stderr, "frame %d: the staying layers were copied and drawn, or neither\n", compared);
         _exit(16);
     }
     copied += copy;
     slidingDrawn += !copy && scrollActive;
     const std::vector<uint8_t> kept = readWindowPixels();
-    const DrawState keptState = captureDrawState();
-    drawNextLayeredFrameInFull();
+    drawNextLayeredFrame(NextFrame::inFull);
     screenDraw(f);
     const std::vector<uint8_t> whole = readWindowPixels();
-    const DrawState wholeState = captureDrawState();
     ++compared;
     if (kept != whole) {
         size_t i = 0;
@@ -113,18 +115,13 @@ void drawAndCompare(const ReplayFrame &f)
         dump(kept, whole);
         _exit(10);
     }
-    if (!(keptState == wholeState)) {
-        std::fprintf(stderr, "frame %d: the drawing state differs\n", compared);
-        _exit(11);
-    }
     // The frame drawn in the single order, not in layers: its rectangles'
     // colours may lie one step apart where llvmpipe rounds them on its
     // faster path (layered_frame.h), nothing more. A staying layer drawn
     // under a changing one it covers would show the changing one's colour.
-    drawNextLayeredFrameInOrder();
+    drawNextLayeredFrame(NextFrame::inOrder);
     screenDraw(f);
     const std::vector<uint8_t> single = readWindowPixels();
-    restoreDrawState(wholeState); // what the next frame starts from
     for (size_t i = 0; i < single.size(); ++i) {
         if (single[i] == kept[i]) continue;
         ++stepsApart;
@@ -148,7 +145,7 @@ void setUpReplay()
     replayScreenHandlers.create();
     ReplayHooks h = replayHooks();
     screenDraw = h.draw;
-    h.draw = hashingFrames ? drawAndHash : drawAndCompare;
+    h.draw = drawChecked ? drawChecked : hashingFrames ? drawAndHash : drawAndCompare;
     h.elapsedMs = [] { return static_cast<int32_t>(frameTime); };
     h.timerDelay = [] { return 46; };
     h.startCapture = h.stopCapture = h.drainBlock = h.pauseRecording = h.detachMusic = [] {};
@@ -257,7 +254,7 @@ size_t windowHash()
 void drawAndHash(const ReplayFrame &f)
 {
     lastFrame = f;
-    if (shown == Shown::inFull) drawNextLayeredFrameInFull();
+    if (shown == Shown::inFull) drawNextLayeredFrame(NextFrame::inFull);
     screenDraw(f);
     // Whether a re-analysis frame draws depends on the real clock.
     if (shown == Shown::warming || f.kind == ReplayFrameKind::cursorRun) return;
@@ -280,15 +277,59 @@ void drawAndHash(const ReplayFrame &f)
     int32_t tick = 0;
     for (Shown pass : {Shown::warming, Shown::inFull, Shown::asShown}) {
         shown = pass;
-        const int64_t copies = layeredFramesCopied(), inParts = layeredFramesCopiedInParts();
+        const int64_t copies = frameStats.layersCopied, inParts = frameStats.layersCopiedInParts;
         playReplay(tick);
         if (pass != Shown::asShown) continue;
-        const int64_t copied = layeredFramesCopied() - copies, copiedInParts = layeredFramesCopiedInParts() - inParts;
+        const int64_t copied = frameStats.layersCopied - copies, copiedInParts = frameStats.layersCopiedInParts - inParts;
         std::fprintf(stderr, "%zu frames compared, %lld copied, %lld of them in parts\n", hashed,
                      static_cast<long long>(copied), static_cast<long long>(copiedInParts));
         if (hashed != inFullHashes.size() || hashed < 400) _exit(21);
         if (copiedInParts < copied * 3 / 4) _exit(22); // but the first copy after a frame that kept nothing
     }
+    _exit(0);
+}
+
+// A control added to the replay screen (its drawControls draws it) is
+// drawn in its state at every frame, copied or not, and hit.
+int addedCopiedIdle = 0, addedCopiedLit = 0;
+
+void drawAndCheckAdded(const ReplayFrame &f)
+{
+    lastFrame = f;
+    const int64_t copies = frameStats.layersCopied;
+    screenDraw(f);
+    // A re-analysis shows its progress at most every 40 ms of the clock.
+    if (f.kind == ReplayFrameKind::cursorRun) return;
+    const bool copied = frameStats.layersCopied != copies;
+    (added.control.state == stateHover ? addedCopiedLit : addedCopiedIdle) += copied;
+    if (!showsAddedControl(readWindowPixels())) {
+        std::fprintf(stderr, "frame of kind %d (%s): the added control is not shown in its state\n",
+                     static_cast<int>(f.kind), copied ? "copied" : "drawn");
+        _exit(30);
+    }
+}
+
+[[noreturn]] void replayWithAnAddedControl(const std::string &data, const std::string &folder)
+{
+    openReplayWindow(data, folder);
+    drawChecked = drawAndCheckAdded;
+    setUpReplay();
+    addControlToScreen(replayScreenId, 720, 40);
+    int32_t playing = 0;
+    frameTime = 1000;
+    lastFrame = ReplayFrame{};
+    for (int32_t tick = 0; currentScreen == replayScreenId && tick < 4000; ++tick) {
+        frameTime += 46;
+        audioClockMs = static_cast<int32_t>(std::lround(1000.0 * static_cast<double>(samplesConsumed) / 44100.0));
+        if (replayRun.running && lastFrame.kind == ReplayFrameKind::playing) ++playing;
+        if (playing == 40) passiveMotionCurrentScreen(addedX(), addedY());
+        if (playing == 80) passiveMotionCurrentScreen(300, 300);
+        if (playing == 90) click(addedX(), addedY());
+        displayCurrentScreen();
+    }
+    std::fprintf(stderr, "%d resting and %d lit frames copied\n", addedCopiedIdle, addedCopiedLit);
+    if (added.clicks != 1) _exit(31);
+    if (addedCopiedIdle < 40 || addedCopiedLit < 10) _exit(32);
     _exit(0);
 }
 
@@ -308,4 +349,12 @@ TEST(ReplayLayers, FramesShownInARowReadBackAsDrawnInFull)
     const std::string data = generatedData();
     const std::string folder = testTempFolder("replay-layers-shown");
     EXPECT_EXIT(replayWithFramesShownInARow(data, folder), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ReplayLayers, AControlAddedToTheScreenIsDrawnAndHitAtEveryFrame)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    const std::string data = generatedData();
+    const std::string folder = testTempFolder("replay-layers-added");
+    EXPECT_EXIT(replayWithAnAddedControl(data, folder), ::testing::ExitedWithCode(0), "");
 }

@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/screen_table.h"
 #include "common/rgba_texture.h"
+#include "frame/dispatch.h"
 #include "common/window_pixels.h"
+#include "frame/frame_stats.h"
 #include "frame/gl_draw.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/picture_catalogue.h"
 #include "frame/text.h"
@@ -392,33 +396,30 @@ TEST_F(ReplayOptionsTest, RepeatLessonGoesToTheLessonLoader)
     EXPECT_EQ(currentLesson, 5);
 }
 
-// ---- kept base in a window -----------------------------------------------------
+// ---- frames in layers in a window -----------------------------------------------
 
 namespace {
 
 // Frames drawn through the display in a real window (the rig's X server),
-// read back from the back buffer. The texts each frame draws are counted: a
-// frame copied from the kept base draws only the controls' and the message
-// panel's.
-int optionsTextsDrawn = 0;
-void countOptionsText(int32_t, std::string_view, double, double) { ++optionsTextsDrawn; }
-
+// read back from the back buffer, and whether their staying layers were
+// copied back (frame/layered_frame.h).
 struct OptionsFrame {
     std::vector<uint8_t> pixels;
-    int texts = 0;
+    bool copied = false;
 };
 
 OptionsFrame optionsFrame()
 {
-    optionsTextsDrawn = 0;
+    const int64_t copies = frameStats.layersCopied;
     options.frame();
-    return {readWindowPixels(), optionsTextsDrawn};
+    return {readWindowPixels(), frameStats.layersCopied != copies};
 }
 
-// The frame drawn from nothing kept.
+// The same frame drawn in the single order, nothing kept.
 OptionsFrame optionsFrameDrawnAnew()
 {
     forgetKeptBox();
+    drawNextLayeredFrame(NextFrame::inOrder);
     return optionsFrame();
 }
 
@@ -442,51 +443,55 @@ OptionsFrame optionsFrameDrawnAnew()
         frameAnimationTextures[k] = textureFromRgba(rgba, 64, 32, GL_CLAMP_TO_EDGE, false);
     }
     replayOptions.firstShow = 0;
+    setScreenLookup(screenHandlersFor); // the controls drawn are the current screen's
     currentScreen = replayOptionsScreenId;
     options.frame(); // the entry
-    setTextObserver(countOptionsText);
-    // Frame 1 of the animation's picture 0 (frames 0..4 show it).
+    // Frames 1 and 2 of the animation's picture 0 (frames 0..4 show it): the
+    // second keeps what the first drew, the third copies it.
     const OptionsFrame drawn = optionsFrame();
+    const OptionsFrame kept = optionsFrame();
     const OptionsFrame copied = optionsFrame();
-    if (copied.pixels != drawn.pixels) _exit(10);
-    if (copied.texts >= drawn.texts || copied.texts == 0) _exit(11); // copied, the controls drawn
+    if (kept.pixels != drawn.pixels || copied.pixels != drawn.pixels) _exit(10);
+    if (drawn.copied || kept.copied || !copied.copied) _exit(11);
+    replayOptions.frameCounter -= 1;
     if (optionsFrameDrawnAnew().pixels != drawn.pixels) _exit(12);
-    // The animation's next picture is drawn anew, then copied.
+    // The animation's next picture is a changing layer: copied over.
     while (replayOptions.frameCounter % 5 != 4) optionsFrame();
     const OptionsFrame before = optionsFrame();
     const OptionsFrame next = optionsFrame(); // the next picture
-    if (next.pixels == before.pixels || next.texts != drawn.texts) _exit(13);
-    const OptionsFrame nextCopied = optionsFrame();
-    if (nextCopied.texts != copied.texts) _exit(14);
-    const int32_t counter = replayOptions.frameCounter;
+    if (next.pixels == before.pixels || !next.copied) _exit(13);
     replayOptions.frameCounter -= 1;
-    if (optionsFrameDrawnAnew().pixels != nextCopied.pixels) _exit(15);
-    replayOptions.frameCounter = counter;
-    // The controls follow the pointer over the copied base.
+    if (optionsFrameDrawnAnew().pixels != next.pixels) _exit(15);
+    // The controls follow the pointer: the hovered button and the hint in
+    // the panel are drawn anew, then kept and copied.
     options.screen.passiveMotion(ScreenDriver::gx(ro(roExport)), ScreenDriver::gy(ro(roExport)));
     const OptionsFrame hover = optionsFrame();
-    if (hover.pixels == nextCopied.pixels || hover.texts >= drawn.texts) _exit(16); // the hint in the panel, the base copied
+    if (hover.pixels == next.pixels || hover.copied) _exit(16);
+    optionsFrame();
+    const OptionsFrame hoverCopied = optionsFrame();
+    replayOptions.frameCounter -= 1;
+    if (!hoverCopied.copied || optionsFrameDrawnAnew().pixels != hoverCopied.pixels) _exit(14);
     options.screen.passiveMotion(0, 0);
     optionsFrame();
-    // A copy leaves the state drawing the base leaves, whatever came before
-    // (here a wide line): the controls' outlines are drawn as before.
+    optionsFrame();
+    // Whatever state came before (here a wide line), a copy draws the
+    // controls' outlines as before: every call sets what it uses.
     glLineWidth(5);
     const OptionsFrame wide = optionsFrame();
     replayOptions.frameCounter -= 1;
-    if (optionsFrameDrawnAnew().pixels != wide.pixels) _exit(17);
+    if (!wide.copied || optionsFrameDrawnAnew().pixels != wide.pixels) _exit(17);
     // Another lesson's title is drawn anew.
     const OptionsFrame lessonFive = optionsFrame();
     currentLesson = 6;
     const OptionsFrame lessonSix = optionsFrame();
-    if (lessonSix.pixels == lessonFive.pixels || lessonSix.texts != drawn.texts) _exit(18);
+    if (lessonSix.pixels == lessonFive.pixels || lessonSix.copied) _exit(18);
     // An open pop-up list hides the texts it covers: drawn in full every
     // frame, never copied.
     options.click(ro(roCountOff));
     options.frame(); // the action opens the list
     if (!popupOpen) _exit(19);
-    const OptionsFrame open = optionsFrame();
-    const OptionsFrame openAgain = optionsFrame();
-    if (openAgain.texts != open.texts || open.texts <= copied.texts) _exit(20);
+    for (int i = 0; i < 3; ++i)
+        if (optionsFrame().copied) _exit(20);
     _exit(0);
 }
 

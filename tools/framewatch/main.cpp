@@ -40,6 +40,7 @@
 #include "base/screen_id.h"
 #include "frame/capture.h"
 #include "frame/layered_frame.h"
+#include "frame/frame_stats.h"
 #include "frame/text.h"
 #include "frame/timer.h"
 #include "lessons/exercise_drawing.h"
@@ -61,8 +62,8 @@ static void printFrameDetail()
     const double cpu = readClockMs(CLOCK_THREAD_CPUTIME_ID);
     rusage now{};
     getrusage(RUSAGE_THREAD, &now);
-    const int64_t copies = layeredFramesCopied();
-    const int64_t composed = textLinesComposed(), resets = textLineTextureResets();
+    const int64_t copies = frameStats.layersCopied;
+    const int64_t composed = frameStats.textLinesComposed, resets = frameStats.textLineTextureResets;
     const ExerciseFrameCounts &c = exerciseFrameCounts();
     const char kind = c.kept != lastCounts.kept     ? 'k'
                       : c.drawn != lastCounts.drawn ? 'd'

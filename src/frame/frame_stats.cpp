@@ -1,0 +1,3 @@
+#include "frame/frame_stats.h"
+
+FrameStats frameStats;

@@ -1,0 +1,112 @@
+// A control added to a screen is drawn, in its state, and hit at every
+// frame, whether the frame draws its staying layers or copies them back
+// (frame/layered_frame.h): on a model screen (About) and on the options
+// dialog, in a real window (the test rig's X server). The screen's own
+// drawControls draws it; nothing else names it.
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/about_screen.h"
+#include "app/screen_table.h"
+#include "common/added_control.h"
+#include "common/generated_data.h"
+#include "common/kept_frames.h"
+#include "common/screen_driver.h"
+#include "common/window_pixels.h"
+#include "frame/dispatch.h"
+#include "frame/frame_stats.h"
+#include "lessons/lesson_one_screen.h"
+#include "lessons/lesson_options.h"
+#include "lessons/lesson_state.h"
+#include "lessons/options_screen.h"
+#include "store/store_fixture.h"
+
+namespace {
+
+// Thirty frames of the current screen: the pointer rests on the added
+// control from the tenth to the twentieth, then the control is clicked.
+// Every frame must show it in its state; frames must copy their staying
+// layers both while it rests and while it is lit. Exits with the number of
+// the failed check.
+[[noreturn]] void checkAddedControl(int base)
+{
+    int copiedIdle = 0, copiedLit = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        if (frame == 10) passiveMotionCurrentScreen(addedX(), addedY());
+        if (frame == 20) passiveMotionCurrentScreen(0, 0);
+        const int64_t copies = frameStats.layersCopied;
+        displayCurrentScreen();
+        const bool copied = frameStats.layersCopied != copies;
+        (frame >= 10 && frame < 20 ? copiedLit : copiedIdle) += copied;
+        if (!showsAddedControl(readWindowPixels())) {
+            std::fprintf(stderr, "frame %d (%s): the added control is not shown in its state\n", frame,
+                         copied ? "copied" : "drawn");
+            _exit(base + 1);
+        }
+    }
+    if (copiedIdle < 10 || copiedLit < 5) {
+        std::fprintf(stderr, "%d resting and %d lit frames copied\n", copiedIdle, copiedLit);
+        _exit(base + 2);
+    }
+    mouseCurrentScreen(0, 0, addedX(), addedY());
+    mouseCurrentScreen(0, 1, addedX(), addedY());
+    if (added.clicks != 1) _exit(base + 3);
+    _exit(0);
+}
+
+[[noreturn]] void addToAbout()
+{
+    openTestWindow("added_control_about");
+    glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+    loadFramePictures();
+    resetToolkitState();
+    aboutScreenHandlers.create();
+    addControlToScreen(aboutScreenId, 700, 300);
+    currentScreen = aboutScreenId;
+    displayCurrentScreen(); // the entry frame
+    checkAddedControl(10);
+}
+
+[[noreturn]] void addToOptionsDialog()
+{
+    openTestWindow("added_control_options");
+    glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+    loadFramePictures();
+    userDataDirAlt = generatedData();
+    for (int32_t step = 0; !loadImages36Step(step); ++step) {
+    }
+    resetToolkitState();
+    currentUserKey = 1;
+    currentLesson = 2;
+    setUpExerciseOptions();
+    addControlToScreen(exerciseOptionsScreenId, 800, 262);
+    currentScreen = exerciseOptionsScreenId;
+    displayCurrentScreen(); // the entry frame opens the dialog
+    if (optionsScreen.state != optionsDialog) _exit(2);
+    checkAddedControl(20);
+}
+
+bool haveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+
+} // namespace
+
+using AddedControlWindow = StoreFolderTest;
+
+TEST_F(AddedControlWindow, AControlAddedToAModelScreenIsDrawnAndHitAtEveryFrame)
+{
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    EXPECT_EXIT(addToAbout(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(AddedControlWindow, AControlAddedToTheOptionsDialogIsDrawnAndHitAtEveryFrame)
+{
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    createStore();
+    EXPECT_EXIT(addToOptionsDialog(), ::testing::ExitedWithCode(0), "");
+}

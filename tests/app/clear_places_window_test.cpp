@@ -259,11 +259,42 @@ std::vector<Box> legendWords()
     });
 }
 
+// The lesson menu of lesson 3 with its picture.
+void enterMenu()
+{
+    afterLoadingAndUserChoice();
+    freshToolkit();
+    lessonMenuScreenHandlers.create();
+    enterLessonMenu();
+    shownLesson = 3;
+    currentScreen = lessonMenuScreenId;
+}
+
+void showMenuWithMicrophoneAlert()
+{
+    enterMenu();
+    // What a lesson whose microphone fell behind hands to the menu.
+    handAlertToLessonMenu(microphoneStoppedAlert, microphoneLessonNotStoredAlert, microphoneCheckAlert);
+    showFrames(3); // the first frame is the set-up's, which shows the alert
+    if (!alertShown()) _exit(3);
+}
+
+std::vector<Box> alertLineBoxes()
+{
+    return lineBoxes([](const WatchedText &t) {
+        for (const std::string &line : alertLines)
+            if (!line.empty() && t.text == line) return true;
+        return false;
+    });
+}
+
 const Place places[] = {
     {"time-line numbers", "lesson 3's page (8 notes), on entry", "the table's lines or frame", "the legend's words",
      Check::noPixelOf, tableLineOrFrame, showNumbersOfLessonThree, legendWords},
     {"time-line numbers", "lesson 213's page (1 note)", "the table's lines or frame", "the legend's words",
      Check::noPixelOf, tableLineOrFrame, showNumbersOfOneNote, legendWords},
+    {"lesson menu", "lesson 3, the microphone alert", "the Control panel (green)", "the alert's lines",
+     Check::noPixelOf, green, showMenuWithMicrophoneAlert, alertLineBoxes},
 };
 
 void PrintTo(const Place &p, std::ostream *os) { *os << p.screen << ", " << p.state << ": " << p.what; }

@@ -335,7 +335,7 @@ TEST_F(OptionsDialog, AMicrophoneThatFallsBehindEndsTheCheckUnjudgedAndStoresNot
         EXPECT_EQ(keyOf(29).value, 1);
         EXPECT_FALSE(rig.capturing);
         EXPECT_EQ(rig.clips, (std::vector<int32_t>{clipTarnova, clipPlease})) << "no verdict is spoken";
-        EXPECT_EQ(alertLines[0], "The microphone stopped delivering sound.");
+        EXPECT_EQ(alertLines[0], "Sound from the microphone stopped.");
         EXPECT_EQ(storeFilesWritten("UsersFile"), writes);
         EXPECT_EQ(readFile("UsersFile"), usersBefore);
     }

@@ -95,6 +95,8 @@ bool isClear(Rgb c)
 bool green(Rgb c) { return c.g > c.r + 20 && c.g > c.b + 20; }  // (0.1, 0.5, 0.1): frames, labels
 bool purple(Rgb c) { return c.b > c.g + 20 && c.r > c.g + 5; } // (0.2, 0.1, 0.3): table lines
 bool tableLineOrFrame(Rgb c) { return purple(c) || green(c); }
+bool yellow(Rgb c) { return c.r > c.b + 60 && c.g > c.b + 60; }
+bool bareBackground(Rgb c) { return isClear(c); }
 
 // ---- What the last frame drew ---------------------------------------------------
 
@@ -288,6 +290,20 @@ std::vector<Box> alertLineBoxes()
     });
 }
 
+void showMenu()
+{
+    enterMenu();
+    showFrames(3);
+}
+
+// The right column of the programme chart: the syllables drawn right of x 1000.
+std::vector<Box> rightSyllables()
+{
+    return wordBoxes([](const WatchedText &t) { return t.font == fontTimesRoman24 && t.x > 1000; });
+}
+
+std::vector<Box> chartBox() { return {{205, 292, 1120, 510}}; }
+
 const Place places[] = {
     {"time-line numbers", "lesson 3's page (8 notes), on entry", "the table's lines or frame", "the legend's words",
      Check::noPixelOf, tableLineOrFrame, showNumbersOfLessonThree, legendWords},
@@ -295,6 +311,10 @@ const Place places[] = {
      Check::noPixelOf, tableLineOrFrame, showNumbersOfOneNote, legendWords},
     {"lesson menu", "lesson 3, the microphone alert", "the Control panel (green)", "the alert's lines",
      Check::noPixelOf, green, showMenuWithMicrophoneAlert, alertLineBoxes},
+    {"lesson menu", "lesson 3", "the yellow bars", "the right column's syllables", Check::noPixelOf, yellow,
+     showMenu, rightSyllables},
+    {"lesson menu", "lesson 3", "the bare window background", "the programme chart (205..1120 x 292..510)",
+     Check::noPixelOf, bareBackground, showMenu, chartBox},
 };
 
 void PrintTo(const Place &p, std::ostream *os) { *os << p.screen << ", " << p.state << ": " << p.what; }

@@ -261,6 +261,19 @@ std::vector<Box> legendWords()
     });
 }
 
+void showGraph()
+{
+    afterLoadingAndUserChoice();
+    enter(timeLineGraphScreenId);
+    displayCurrentScreen();
+    showFrames(2);
+}
+
+std::vector<Box> outsideTheWindow()
+{
+    return {{mainWindowWidth, 0, windowWidth, windowHeight}, {0, mainWindowHeight, mainWindowWidth, windowHeight}};
+}
+
 // The lesson menu of lesson 3 with its picture.
 void enterMenu()
 {
@@ -309,6 +322,8 @@ const Place places[] = {
      Check::noPixelOf, tableLineOrFrame, showNumbersOfLessonThree, legendWords},
     {"time-line numbers", "lesson 213's page (1 note)", "the table's lines or frame", "the legend's words",
      Check::noPixelOf, tableLineOrFrame, showNumbersOfOneNote, legendWords},
+    {"time-line graph", "page 1 with three days", "the navigation box, message panel and title line",
+     "right of and above the window", Check::nothingOutsideWindow, nullptr, showGraph, outsideTheWindow},
     {"lesson menu", "lesson 3, the microphone alert", "the Control panel (green)", "the alert's lines",
      Check::noPixelOf, green, showMenuWithMicrophoneAlert, alertLineBoxes},
     {"lesson menu", "lesson 3", "the yellow bars", "the right column's syllables", Check::noPixelOf, yellow,

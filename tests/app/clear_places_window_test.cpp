@@ -317,6 +317,55 @@ std::vector<Box> rightSyllables()
 
 std::vector<Box> chartBox() { return {{205, 292, 1120, 510}}; }
 
+void noVoice(int32_t) {}
+void noAttachSample(int32_t, int32_t, int32_t, int32_t, int32_t, float *) {}
+void noAttachTone(int32_t, int32_t, double, int32_t, int32_t, int32_t, float *) {}
+
+// The note choice with a check of C#5 (note 40) under way; nobody sings.
+void startSilentCheck()
+{
+    afterLoadingAndUserChoice();
+    freshToolkit();
+    voiceAudio = VoiceAudioOps{noVoice, noAttachSample, noAttachTone, noVoice};
+    for (int32_t step = 0; !loadImages36Step(step); ++step) {
+    }
+    OptionsScreenHooks hooks{}; // no sound: the capture reads silence
+    hooks.restartClock = [] {};
+    hooks.focusGoButton = [] { setKeyboardFocus(&optionsScreen.goButton); };
+    hooks.draw = realOptionsScreenHooks().draw;
+    setOptionsScreenHooks(hooks);
+    currentLesson = 2;
+    setUpExerciseOptions();
+    currentScreen = exerciseOptionsScreenId;
+    displayCurrentScreen(); // the dialog
+    const ScreenDriver dialog{exerciseOptionsScreenHandlers};
+    for (int32_t k = 0; k < noteKeyControls; ++k)
+        if (noteKeyShown(k) && noteOfKey(k) == 40) dialog.click(optionsScreen.noteKeys[k]);
+}
+
+void runUntil(int32_t state)
+{
+    for (int i = 0; i < 400 && optionsScreen.state != state; ++i) displayCurrentScreen();
+    if (optionsScreen.state != state) _exit(3);
+}
+
+void showFailedVerdict()
+{
+    startSilentCheck();
+    runUntil(optionsVerdict);
+    showFrames(5);
+    if (optionsScreen.checkPassed) _exit(3);
+}
+
+std::vector<Box> sorryLines()
+{
+    return lineBoxes([](const WatchedText &t) {
+        for (const PlacedText &line : failedCheckLines)
+            if (t.text == line.text) return true;
+        return false;
+    });
+}
+
 const Place places[] = {
     {"time-line numbers", "lesson 3's page (8 notes), on entry", "the table's lines or frame", "the legend's words",
      Check::noPixelOf, tableLineOrFrame, showNumbersOfLessonThree, legendWords},
@@ -330,6 +379,8 @@ const Place places[] = {
      showMenu, rightSyllables},
     {"lesson menu", "lesson 3", "the bare window background", "the programme chart (205..1120 x 292..510)",
      Check::noPixelOf, bareBackground, showMenu, chartBox},
+    {"note choice (options)", "a failed check's verdict", "the count line (green)", "the \"Sorry ...\" lines",
+     Check::noPixelOf, green, showFailedVerdict, sorryLines},
 };
 
 void PrintTo(const Place &p, std::ostream *os) { *os << p.screen << ", " << p.state << ": " << p.what; }

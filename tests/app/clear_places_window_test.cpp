@@ -96,6 +96,7 @@ bool green(Rgb c) { return c.g > c.r + 20 && c.g > c.b + 20; }  // (0.1, 0.5, 0.
 bool purple(Rgb c) { return c.b > c.g + 20 && c.r > c.g + 5; } // (0.2, 0.1, 0.3): table lines
 bool tableLineOrFrame(Rgb c) { return purple(c) || green(c); }
 bool yellow(Rgb c) { return c.r > c.b + 60 && c.g > c.b + 60; }
+bool dark(Rgb c) { return c.r + c.g + c.b < 150; } // the no-pitch marker's ink (20, 0, 0)
 bool bareBackground(Rgb c) { return isClear(c); }
 
 // ---- What the last frame drew ---------------------------------------------------
@@ -349,6 +350,13 @@ void runUntil(int32_t state)
     if (optionsScreen.state != state) _exit(3);
 }
 
+void showSilentSing()
+{
+    startSilentCheck();
+    runUntil(optionsSing);
+    showFrames(10);
+}
+
 void showFailedVerdict()
 {
     startSilentCheck();
@@ -366,6 +374,9 @@ std::vector<Box> sorryLines()
     });
 }
 
+// Under the floor of the trace area (y 300), beneath the marker's place at x 820.
+std::vector<Box> belowTheTraceFloor() { return {{815, 240, 875, 290}}; }
+
 const Place places[] = {
     {"time-line numbers", "lesson 3's page (8 notes), on entry", "the table's lines or frame", "the legend's words",
      Check::noPixelOf, tableLineOrFrame, showNumbersOfLessonThree, legendWords},
@@ -381,6 +392,8 @@ const Place places[] = {
      Check::noPixelOf, bareBackground, showMenu, chartBox},
     {"note choice (options)", "a failed check's verdict", "the count line (green)", "the \"Sorry ...\" lines",
      Check::noPixelOf, green, showFailedVerdict, sorryLines},
+    {"note choice (options)", "sing state, silent", "the no-pitch marker", "under the trace's floor (815..875 x 240..290)",
+     Check::noPixelOf, dark, showSilentSing, belowTheTraceFloor},
 };
 
 void PrintTo(const Place &p, std::ostream *os) { *os << p.screen << ", " << p.state << ": " << p.what; }

@@ -377,6 +377,23 @@ std::vector<Box> sorryLines()
 // Under the floor of the trace area (y 300), beneath the marker's place at x 820.
 std::vector<Box> belowTheTraceFloor() { return {{815, 240, 875, 290}}; }
 
+// Screen 1 as start-up shows it when no microphone can be used, before the
+// loading screen has read any picture.
+void showUnsupported()
+{
+    freshToolkit();
+    screenHandlersFor(unsupportedDeviceScreenId)->create();
+    currentScreen = unsupportedDeviceScreenId;
+    showFrames(3);
+}
+
+std::vector<Box> logoBox()
+{
+    return {{frameAnimationLeft, frameAnimationBottom, frameAnimationLeft + frameAnimationWidth,
+             frameAnimationBottom + frameAnimationHeight}};
+}
+std::vector<Box> panelIconBox() { return {{12, 12, 12 + 119, 12 + 82}}; }
+
 const Place places[] = {
     {"time-line numbers", "lesson 3's page (8 notes), on entry", "the table's lines or frame", "the legend's words",
      Check::noPixelOf, tableLineOrFrame, showNumbersOfLessonThree, legendWords},
@@ -394,6 +411,10 @@ const Place places[] = {
      Check::noPixelOf, green, showFailedVerdict, sorryLines},
     {"note choice (options)", "sing state, silent", "the no-pitch marker", "under the trace's floor (815..875 x 240..290)",
      Check::noPixelOf, dark, showSilentSing, belowTheTraceFloor},
+    {"unsupported input", "at start-up", "the logo animation", "60..290 x 100..200", Check::pictureDrawn, nullptr,
+     showUnsupported, logoBox},
+    {"unsupported input", "at start-up", "the panel's icon", "12..131 x 12..94", Check::pictureDrawn, nullptr,
+     showUnsupported, panelIconBox},
 };
 
 void PrintTo(const Place &p, std::ostream *os) { *os << p.screen << ", " << p.state << ": " << p.what; }

@@ -7,10 +7,12 @@
 #include "frame/gl_draw.h"
 #include "frame/input_template.h"
 #include "frame/message_panel.h"
+#include "frame/picture_catalogue.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
 #include "base/small_routines.h"
 #include "frame/text.h"
+#include "platform/paths.h"
 
 UnsupportedState unsupportedState;
 
@@ -62,10 +64,25 @@ static void unsupportedPassiveMotion(int x, int y) { templatePassiveMotion(unsup
 static void drawUnsupportedControls() { drawControl(&unsupportedState.closeButton); }
 static void handleUnsupportedAction() { templateHandleAction(unsupportedInput); }
 
+// The screen comes before the loading screen has read any picture: it reads
+// the logo animation and the message panel's icons itself, from the packs
+// the loading screen reads them from, when the data folder holds both. A
+// folder without them leaves the texture names unfilled, and the two places
+// show plain quads.
+static void loadFramePicturesWhenPresent()
+{
+    if (frameAnimationTextures[0] != 0) return;
+    for (const char *pack : {"Images8", "Images9"})
+        if (!fileExists(resolveDataPath(imagesDir + pack))) return;
+    loadFrameAnimationPictures();
+    for (int32_t step = 304; step <= 319; ++step) loadImages9Step(step);
+}
+
 static void displayUnsupportedScreen()
 {
     if (unsupportedState.phase == 0) {
         clearScreenMessages();
+        loadFramePicturesWhenPresent();
         unsupportedState.phase = 1;
         return;
     }
@@ -73,8 +90,6 @@ static void displayUnsupportedScreen()
         handleUnsupportedAction();
 
     clearScreenFrame();
-    // Shown before any picture is loaded: the animation and the panel icon
-    // bind texture names that were never filled, which draws plain quads.
     drawFrameAnimation(unsupportedState.frameCounter / 5);
 
     setColour(0, 0, 0, 0.4f);

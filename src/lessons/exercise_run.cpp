@@ -357,7 +357,7 @@ void getExerciseAnswerFrame()
         // Sound that came too late, or silence in its place, is never
         // judged: the lesson ends here and nothing of it is stored.
         r.microphoneStalled = false;
-        handAlertToLessonMenu(microphoneStoppedAlert, "Nothing of this lesson was stored.", microphoneCheckAlert);
+        handAlertToLessonMenu(microphoneStoppedAlert, microphoneLessonNotStoredAlert, microphoneCheckAlert);
         leaveForLessonMenu();
         return;
     }

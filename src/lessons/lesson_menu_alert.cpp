@@ -5,8 +5,9 @@
 PendingMenuAlert pendingMenuAlert;
 
 const char *const chooseNotesFirstAlert = "Please choose your notes in Lesson 1 first.";
-const char *const microphoneStoppedAlert = "The microphone stopped delivering sound.";
-const char *const microphoneCheckAlert = "Please check the microphone and try again.";
+const char *const microphoneStoppedAlert = "Sound from the microphone stopped.";
+const char *const microphoneLessonNotStoredAlert = "Nothing of this lesson was stored.";
+const char *const microphoneCheckAlert = "Check the microphone and try again.";
 
 void handAlertToLessonMenu(const std::string &line1, const std::string &line2, const std::string &line3)
 {

@@ -13,9 +13,12 @@ extern PendingMenuAlert pendingMenuAlert;
 // The text of the alert for a lesson that cannot run yet.
 extern const char *const chooseNotesFirstAlert; // "Please choose your notes in Lesson 1 first."
 // The alert of a recording whose microphone fell behind real time (first
-// and last lines; the middle one says what was not stored).
-extern const char *const microphoneStoppedAlert;     // "The microphone stopped delivering sound."
-extern const char *const microphoneCheckAlert;       // "Please check the microphone and try again."
+// and last lines; the middle one says what was not stored, for a lesson
+// microphoneLessonNotStoredAlert). The lines are at most 35 characters: the
+// lesson menu's "Control:" box (x 465) begins right of them in the panel.
+extern const char *const microphoneStoppedAlert;         // "Sound from the microphone stopped."
+extern const char *const microphoneLessonNotStoredAlert; // "Nothing of this lesson was stored."
+extern const char *const microphoneCheckAlert;           // "Check the microphone and try again."
 
 void handAlertToLessonMenu(const std::string &line1, const std::string &line2, const std::string &line3);
 // For the lesson menu after its set-up: shows the pending alert (showAlert)

@@ -44,15 +44,19 @@ std::string noteCountLine(int32_t chosenCount);
 // the count stays in sight.
 std::string dialogCountLine(int32_t state, int32_t chosenCount);
 
-// The failed check's three lines in Times Roman 24 (text, x, y), left of the
-// list of chosen notes (x 950) so that the list stays in sight.
+// The failed check's three lines in Times Roman 24 (text, x, y). Between the
+// title's line (y 697) and the staff there is no room for them: the count
+// line (y 665) runs to x 714 during the check, the list of chosen notes
+// (x 950..1093, up to y 687) lies right of x 950, and the clef, the judged
+// band and its line reach up to y 620. They stand above the title's line, in
+// the 66 rows from 699 to the window's top (22 rows a line), from x 750.
 struct PlacedText {
     const char *text;
     int32_t x, y;
 };
-constexpr PlacedText failedCheckLines[3] = {{"Sorry, the last pitch-samples", 655, 675},
-                                            {"in the light blue area must", 655, 650},
-                                            {"must be within 50 cents", 655, 625}};
+constexpr PlacedText failedCheckLines[3] = {{"Sorry, the last pitch-samples", 750, 748},
+                                            {"in the light blue area must", 750, 726},
+                                            {"must be within 50 cents", 750, 704}};
 
 // The note's name as the key hints write it ("C#3").
 std::string keyNoteName(int32_t note);

@@ -41,10 +41,17 @@ void point(double x, double y)
     glPointSize(1);
 }
 
-// Whole-note pictures as the check's markers: the sung pitch and "no pitch"
-// (at the lowest staff place).
-void drawSungNoteMarker(double x, double y) { drawNoteImage(64, 1, static_cast<int32_t>(x), static_cast<int32_t>(y)); }
-void drawNoPitchMarker(double x) { drawNoteImage(64, 0, static_cast<int32_t>(x), 300); }
+// Whole-note pictures as the check's markers: the sung pitch at its height
+// and "no pitch" on the floor of the trace (y 300, where the trace, the
+// cursor and the judged band begin). A note picture drawn at y has its head
+// 20 pixels below y (where a staff note's picture stands), so a marker's
+// picture is drawn from 20 pixels above the height it marks.
+constexpr int32_t noteHeadBelowPicturePlace = 20;
+void drawSungNoteMarker(double x, double y)
+{
+    drawNoteImage(64, 1, static_cast<int32_t>(x), static_cast<int32_t>(y) + noteHeadBelowPicturePlace);
+}
+void drawNoPitchMarker(double x) { drawNoteImage(64, 0, static_cast<int32_t>(x), 300 + noteHeadBelowPicturePlace); }
 
 void drawDialogFrame(ImmediateDraw &d, int32_t state)
 {

@@ -1,8 +1,6 @@
 #include "lessons/programme_chart.h"
 
 #include "base/rounding.h"
-#include "base/shared.h"
-#include "frame/text.h"
 
 int32_t lessonMarkerX(int32_t lesson)
 {
@@ -11,7 +9,7 @@ int32_t lessonMarkerX(int32_t lesson)
     if (lesson >= 3 && lesson <= 240) return 260 + roundToInt32((lesson - 3) / 239.0 * 240);
     if (lesson >= 241 && lesson <= 480) return 500 + roundToInt32((lesson - 241) / 240.0 * 210);
     if (lesson >= 481 && lesson <= 503) return 710 + roundToInt32((lesson - 481) / 23.0 * 248);
-    if (lesson >= 504 && lesson <= 556) return 958 + roundToInt32((lesson - 504) / 52.0 * 154);
+    if (lesson >= 504 && lesson <= 556) return 958 + roundToInt32((lesson - 504) / 52.0 * (chartBarsRight + 2 - 958));
     return 0;
 }
 
@@ -30,21 +28,30 @@ void drawChartDivider(ImmediateDraw &draw)
     draw.lineWidth(1);
 }
 
-// A label at x, or as far left of it as it needs to end at the window's
-// right edge (the right column at x 1120 leaves 4 pixels).
 static void drawLabels(ImmediateDraw &draw, const std::array<std::string, chartRows> &labels, ChartColour c, int32_t x)
 {
     draw.colour(c.r, c.g, c.b, c.a);
-    for (int32_t row = 0; row < chartRows; ++row) {
-        const TextBox box = textBox(fontTimesRoman24, labels[row], x, chartRowY[row]);
-        const double shift = box.right > mainWindowWidth ? box.right - mainWindowWidth : 0;
-        draw.text(DrawnText::large, 2, labels[row], x - shift, chartRowY[row]);
-    }
+    for (int32_t row = 0; row < chartRows; ++row) draw.text(DrawnText::large, 2, labels[row], x, chartRowY[row]);
+}
+
+// The menu picture's panel under the chart, continued from where the picture
+// ends to chartPanelRight in the picture's own colours (drawn opaque, as the
+// picture shows them), its right edge hidden under the continuation.
+static void drawChartPanelBeyondPicture(ImmediateDraw &draw)
+{
+    constexpr int32_t edge = 2;
+    draw.colour(0.97f, 0.98f, 0.96f, 1);
+    draw.quad(chartPanelPictureRight, chartPanelBottom + edge, chartPanelRight - edge, chartPanelTop - edge, -8);
+    draw.colour(0.45f, 0.5f, 0.6f, 1);
+    draw.quad(chartPanelPictureRight, chartPanelBottom, chartPanelRight, chartPanelBottom + edge, -8);
+    draw.quad(chartPanelPictureRight, chartPanelTop - edge, chartPanelRight, chartPanelTop, -8);
+    draw.quad(chartPanelRight - edge, chartPanelBottom, chartPanelRight, chartPanelTop, -8);
 }
 
 void drawProgrammeChart(ImmediateDraw &draw, int32_t lesson, const std::array<std::string, chartRows> &labels,
                         ChartColour leftColour, ChartColour rightColour)
 {
+    drawChartPanelBeyondPicture(draw);
     drawLabels(draw, labels, leftColour, chartLeftLabelX);
 
     // Blue: the numbered lessons' first stretch, longer for the slots trained
@@ -64,7 +71,7 @@ void drawProgrammeChart(ImmediateDraw &draw, int32_t lesson, const std::array<st
     }
     draw.colour(1, 1, 0, 0.4f);
     for (int32_t row = 0; row < chartRows; ++row)
-        draw.quad(950, chartRowY[row], 1110, chartRowY[row] + chartBarHeight, -8);
+        draw.quad(950, chartRowY[row], chartBarsRight, chartRowY[row] + chartBarHeight, -8);
 
     drawLabels(draw, labels, rightColour, chartRightLabelX);
 

@@ -24,6 +24,12 @@ TimeLineGraphState timeLineGraphState;
 
 static int32_t timeLineGraphFont = font9By15;
 
+// The right edge of the title's line, the navigation box and the message
+// panel: laid out for a wider window (the box to x 1177, the panel to 1179,
+// the line to 2097), they end inside this one, with the page buttons inside
+// the box.
+constexpr int32_t graphRightEdge = 1117;
+
 constexpr int32_t previousPageAction = 23;
 constexpr int32_t nextPageAction = 24;
 constexpr int32_t quitAction = 27;
@@ -81,14 +87,15 @@ static const ScreenInput timeLineGraphInput = {
 static void createTimeLineGraphControls()
 {
     timeLineGraphState.phase = 0;
-    // Next Page ends at the window's right edge, Previous Page left of it
-    // (laid out from 870 and 1020, the second ran 36 pixels past the edge).
+    // The page buttons (laid out 140 wide from 870 and 1020, the second ran
+    // 36 pixels past the window's edge) are 125 wide, 10 apart, between Quit
+    // and the navigation box's right edge.
     initControl(&timeLineGraphState.previousButton,
-                {.kind = kindPushButton, .left = 842, .right = 982, .bottom = 26, .top = 44, .value = 1,
+                {.kind = kindPushButton, .left = 845, .right = 970, .bottom = 26, .top = 44, .value = 1,
                  .caption = "Previous Page"});
     initControl(&timeLineGraphState.nextButton,
-                {.kind = kindPushButton, .left = mainWindowWidth - 140, .right = mainWindowWidth, .bottom = 26,
-                 .top = 44, .value = 1, .caption = "Next Page", .previous = &timeLineGraphState.previousButton});
+                {.kind = kindPushButton, .left = 980, .right = graphRightEdge - 12, .bottom = 26, .top = 44,
+                 .value = 1, .caption = "Next Page", .previous = &timeLineGraphState.previousButton});
     initControl(&timeLineGraphState.quitButton,
                 {.kind = kindPushButton, .left = 775, .right = 839, .bottom = 26, .top = 44, .value = 1,
                  .caption = "Quit", .previous = &timeLineGraphState.nextButton});
@@ -168,7 +175,7 @@ static void drawTimeLineGraphPage()
 {
     drawUserHeader(754); // its tallest letters end in the window's top row
     setColour(0.5f, 0.5f, 0.1f, 0.4f);
-    drawLine(25, 747, 2097, 747, -6);
+    drawLine(25, 747, graphRightEdge, 747, -6);
 
     setColour(0, 0, 0, 0.4f);
     const GraphGroup *groups = graphPageGroups(timeLineGraphState.page);
@@ -189,7 +196,7 @@ static void drawTimeLineGraphPage()
 
     setColour(0.2f, 0.1f, 0.3f, 0.9f);
     for (double x : {249.0, 403.0, 557.0, 711.0, 865.0, 1019.0}) drawLine(x, 100, x, 745, -5);
-    drawLabelledPanel(timeLineGraphFont, "Navigation:", 625, 55, 620, 18, 1177, 48);
+    drawLabelledPanel(timeLineGraphFont, "Navigation:", 625, 55, 620, 18, graphRightEdge, 48);
     drawText(timeLineGraphFont, "Quit Statistcs:", 625, 30);
 }
 
@@ -220,7 +227,7 @@ static void displayTimeLineGraphScreen()
     drawScreenBase(base);
     drawPopupList();
     drawTextCaret();
-    drawStatisticsMessagePanel(13, "Track Progress", 1167);
+    drawStatisticsMessagePanel(13, "Track Progress", graphRightEdge - 12); // the panel is drawn 12 pixels in
     glFlush();
     glutSwapBuffers();
 

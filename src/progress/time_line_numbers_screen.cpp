@@ -558,9 +558,11 @@ static void drawStatisticsPage()
 {
     // Laid out for a taller window, the header (y 819) and the legend's top
     // rows (788, 770) lay above the top edge: the header comes down to the
-    // top row, and the legend with the first column's lines by the 58 pixels
-    // that put it under the header's line, with the frame's top line between
-    // two of its rows.
+    // top row, and the legend by the 58 pixels that put it under the
+    // header's line, with the frame's top line (670) in the gap between two
+    // of its rows. The tops of every column's lines come down with it, so
+    // that each line still ends just under the legend row above it and none
+    // runs through the legend's words (the lines' feet stay at y 200).
     constexpr int32_t legendShift = 58;
     drawUserHeader(754);
     setColour(0.5f, 0.5f, 0.1f, 0.4f);
@@ -589,11 +591,11 @@ static void drawStatisticsPage()
     drawColumnLine(273, 767 - legendShift, 3);
     drawColumnLine(309, 731 - legendShift, 1);
     for (int32_t k = 2; k <= n; ++k) {
-        drawColumnLine(246 + 90 * (k - 1), 695, 4);
-        drawColumnLine(273 + 90 * (k - 1), 695, 3);
-        drawColumnLine(309 + 90 * (k - 1), 677, 1);
+        drawColumnLine(246 + 90 * (k - 1), 695 - legendShift, 4);
+        drawColumnLine(273 + 90 * (k - 1), 695 - legendShift, 3);
+        drawColumnLine(309 + 90 * (k - 1), 677 - legendShift, 1);
     }
-    drawColumnLine(246 + 90 * n, 677, 1);
+    drawColumnLine(246 + 90 * n, 677 - legendShift, 1);
     drawText(fontId, "Date:", 35, 630);
 
     for (int32_t i = 0; i < 20; ++i) drawTimeLineRow(L, 20 * (timeLineNumbersState.datePage - 1) + i, 200 + 20 * i);

@@ -237,17 +237,18 @@ TEST_F(Mock, TextsMarkerDialAndButtonsForATableOfLessons)
         {556,
          true,
          {"large 940 202 Delay 1200.0 sec", "large 910 662 max. Tol. 25 cents", "large 910 637 max. Dev. 25 cents",
-          "line 1112 160 1112 530 -6", "line 532 238 548 228 -6", "control Prev"},
+          "line 1078 160 1078 530 -6", "line 532 238 548 228 -6", "control Prev"},
          {"control Next"}},
     };
     for (const Case &c : cases) {
         const std::vector<std::string> ops = draw(c.showTitle, c.lesson);
         for (const std::string &s : c.present) EXPECT_TRUE(has(ops, s)) << c.lesson << ": " << s;
         for (const std::string &s : c.absent) EXPECT_EQ(count(ops, s), 0) << c.lesson << ": " << s;
-        EXPECT_EQ(count(ops, "quad"), 8 + 1 + 8 + 8) << c.lesson; // blue, cyan, green, yellow bars
+        // The chart's panel beyond the picture (a fill and three edges), then
+        // the blue, cyan, green and yellow bars.
+        EXPECT_EQ(count(ops, "quad"), 4 + 8 + 1 + 8 + 8) << c.lesson;
         EXPECT_EQ(count(ops, "large 220 "), 8);
-        // The right column (x 1120) ends at the window's edge: "Do" at 1095.
-        EXPECT_EQ(count(ops, "large 109") + count(ops, "large 110") + count(ops, "large 111"), 8);
+        EXPECT_EQ(count(ops, "large 1086 "), 8); // the right column, inside the window
         EXPECT_EQ(count(ops, "picture"), 1); // the backdrop first
         EXPECT_EQ(ops[1].rfind("picture", 0), 0u);
     }

@@ -254,7 +254,7 @@ TEST_F(ExerciseRunTest, AMicrophoneThatFallsBehindEndsTheLessonAndStoresNothing)
         EXPECT_FALSE(runLog.captureRunning);
         EXPECT_EQ(runLog.releases, 1);
         EXPECT_TRUE(pendingMenuAlert.pending);
-        EXPECT_EQ(pendingMenuAlert.lines[0], "The microphone stopped delivering sound.");
+        EXPECT_EQ(pendingMenuAlert.lines[0], "Sound from the microphone stopped.");
         EXPECT_EQ(pendingMenuAlert.lines[1], "Nothing of this lesson was stored.");
         EXPECT_EQ(storeFilesWritten("UsersFile"), usersWrites);
         EXPECT_EQ(storeFilesWritten("TimeLine"), timeLineWrites);

@@ -534,7 +534,7 @@ TEST(ProgrammeChart, MarkerAndBars)
 {
     const std::pair<int32_t, int32_t> markers[] = {{1, 140}, {2, 210}, {3, 260}, {240, 498}, {241, 500},
                                                    {480, 709}, {481, 710}, {491, 818}, {503, 947},
-                                                   {504, 958}, {556, 1112}, {557, 0}};
+                                                   {504, 958}, {530, 1018}, {556, 1078}, {557, 0}};
     for (const auto &[lesson, x] : markers) EXPECT_EQ(lessonMarkerX(lesson), x) << lesson;
     TraceDraw d;
     drawProgrammeChart(d, 241, {"a", "b", "c", "d", "e", "f", "g", "h"}, {0, 0, 0, 0.4f}, {0, 0, 0, 0.4f});
@@ -543,10 +543,14 @@ TEST(ProgrammeChart, MarkerAndBars)
     EXPECT_TRUE(d.has("quad 500 377 710 398"));
     EXPECT_TRUE(d.has("quad 890 477 950 498"));
     EXPECT_EQ(d.count("quad 950"), 8);
+    // The yellow bars end 10 pixels left of the right column, which stands
+    // where the widest syllable ends 5 pixels inside the chart's panel; the
+    // panel continues the menu picture's from x 939 to 1122.
+    EXPECT_TRUE(d.has("quad 950 302 1076 323"));
+    EXPECT_TRUE(d.has("text a @220,477") && d.has("text a @1086,477") && d.has("text h @1086,302"));
+    EXPECT_LE(textBox(fontTimesRoman24, "Do", chartRightLabelX, 477).right, chartPanelRight - 2 - 5);
+    EXPECT_TRUE(d.has("quad 939 293 1120 509") && d.has("quad 1120 291 1122 511"));
     EXPECT_TRUE(d.has("line 500 160 500 530"));
-    // The right column at 1120 ends at the window's edge (1124): "a" (11 pixels
-    // in Times Roman 24) at 1113, "h" (13) at 1111.
-    EXPECT_TRUE(d.has("text a @220,477") && d.has("text a @1113,477") && d.has("text h @1111,302"));
 }
 
 TEST(LessonMenuPanels, ParametersOfLessonThree)

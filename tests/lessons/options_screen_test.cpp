@@ -88,13 +88,18 @@ TEST(NoteCheckRules, TitlesAndCountLine)
     EXPECT_EQ(noteCountLine(7), "Select notes you can sing easily: 7");
     EXPECT_EQ(noteCountLine(8), "Click Go or deselect a note: 8");
     // During the check the count stays in sight, and the failed check's
-    // lines end left of the list of chosen notes (x 950).
+    // lines stand between the title's line (y 697) and the window's top, one
+    // under the other, right of the title.
     EXPECT_EQ(dialogCountLine(1, 7), "Select notes you can sing easily: 7");
     EXPECT_EQ(dialogCountLine(3, 7), "Select the notes to include in the test by clicking on the desired notes: 7");
+    double above = mainWindowHeight;
     for (const PlacedText &line : failedCheckLines) {
         const TextBox b = textBox(fontTimesRoman24, line.text, line.x, line.y);
-        EXPECT_LT(b.right, 950) << line.text;
-        EXPECT_GT(b.left, 615) << line.text; // right of the keys
+        EXPECT_GT(b.bottom, 697) << line.text;
+        EXPECT_LE(b.top, above) << line.text;
+        EXPECT_GT(b.left, textBox(font9By15, optionsTitle(65), 20, 702).right) << line.text;
+        EXPECT_LE(b.right, mainWindowWidth) << line.text;
+        above = b.bottom;
     }
     EXPECT_EQ(slidingNoteX(40), 780);
     EXPECT_EQ(slidingNoteX(54), 705); // 780 - 74.67
@@ -335,7 +340,7 @@ TEST_F(OptionsDialog, AMicrophoneThatFallsBehindEndsTheCheckUnjudgedAndStoresNot
         EXPECT_EQ(keyOf(29).value, 1);
         EXPECT_FALSE(rig.capturing);
         EXPECT_EQ(rig.clips, (std::vector<int32_t>{clipTarnova, clipPlease})) << "no verdict is spoken";
-        EXPECT_EQ(alertLines[0], "The microphone stopped delivering sound.");
+        EXPECT_EQ(alertLines[0], "Sound from the microphone stopped.");
         EXPECT_EQ(storeFilesWritten("UsersFile"), writes);
         EXPECT_EQ(readFile("UsersFile"), usersBefore);
     }

@@ -27,11 +27,6 @@ const OptionsScreenState &s = optionsScreen;
 
 void black() { setColour(0, 0, 0, 0.4f); }
 
-void outline(double x0, double y0, double x1, double y1)
-{
-    drawFrameRect(x0, y0, x1, y1, -6);
-}
-
 void point(double x, double y)
 {
     glPointSize(3);

@@ -72,7 +72,7 @@ def sing_lesson(test, t, block, what):
                         % (what, singer.heard, t.output()))
     test.assertEqual(sorted(notes), sorted(CHOSEN))
     for note, mean in zip(notes, means):
-        test.assertLess(abs(mean - LESSON_OFFSET), 8.0, "%s, note %d: mean %.2f" % (what, note, mean))
+        singer.judge(test, abs(mean - LESSON_OFFSET) < 8.0, "%s, note %d: mean %.2f" % (what, note, mean))
     test.assertEqual(done, 1)
 
 

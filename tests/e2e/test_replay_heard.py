@@ -64,14 +64,8 @@ class ReplayHeardTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, True)
 
     def test_replay_with_clicks_and_predicted_tallies(self):
-        # The replay's ticks follow the capture: silence into "mic" keeps it
-        # delivering in real time (an idle null sink's monitor delivers nothing).
-        quiet = subprocess.Popen(
-            ["pacat", "--playback", "--device=mic", "--latency-msec=20", "--raw", "--format=s16le",
-             "--rate=44100", "--channels=1", "/dev/zero"], env=os.environ, stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(quiet.wait, 5)
-        self.addCleanup(quiet.kill)
+        # The replay's ticks follow the capture, which the rig's noise floor
+        # keeps delivering in real time.
         heard = os.path.join(self.work, "speakers.wav")
         rec = rig.record_speakers(heard, self)
         test = os.path.join(rig.build_dir(), "test_replay")

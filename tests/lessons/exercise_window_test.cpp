@@ -137,7 +137,7 @@ FILE *report = stderr;
 
 // The lesson's overall time-out: what it waits for, written to the report
 // when the time is up.
-constexpr unsigned lessonTimeoutSeconds = 300;
+constexpr unsigned lessonTimeoutSeconds = 240; // within ctest's 300 s for the whole test
 char waitingFor[160] = "the window and the sound devices";
 
 void overTime(int)
@@ -174,6 +174,7 @@ int blocksHeardNear(double hz, int32_t end, int count)
     // group after it (see below).
     setpgid(0, 0);
     std::ofstream(work + "/group") << getpid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL); // a test killed from outside ends its lesson too
     signal(SIGPIPE, SIG_IGN);
     signal(SIGALRM, overTime);
     alarm(lessonTimeoutSeconds);

@@ -93,7 +93,7 @@ Functions
                                    one holding ctest's output pipe open).
     play_into_mic(wav_path, wait=True) -> Popen
     Singer(test=None): a voice into "mic" over the noise floor (stopped in
-                       the test's cleanup); a note set sounds some 0.75 s later
+                       the test's cleanup); a note set sounds about 1 s later
         .sing(hz, cents=0.0)         sings hz shifted by cents; hz None: silence
         .answer(references, cents_of, in_order=False, hold=None)
                                      listens to "speakers": each reference (Hz)
@@ -110,6 +110,7 @@ Functions
     build_dir(), source_dir()
 """
 
+import array
 import atexit
 import ctypes
 import ctypes.util
@@ -124,6 +125,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 
@@ -476,7 +478,7 @@ def _floor_main(state):
     threading.Thread(target=watch_sinks, daemon=True).start()
     while os.path.isdir(state) and server_alive():
         player[0] = subprocess.Popen(
-            ["pacat", "--playback", "--device=mic", "--latency-msec=50", "--raw", "--format=s16le",
+            ["pacat", "--playback", "--device=mic", "--latency-msec=250", "--raw", "--format=s16le",
              "--rate=44100", "--channels=1", "--client-name=tarnova-rig-floor"],
             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
@@ -904,10 +906,10 @@ class Singer:
     One stream into "mic" for the singer's whole life (over the rig's noise
     floor): silence while no note is set, else three harmonics with a slight
     vibrato (8 cents at 5.5 Hz). The voice is written ahead of time as far as
-    the stream and its pipe take (some 0.75 s), so a machine that holds the
-    singer up for less than that leaves no gap; a note set sounds that much
-    later, which is why every note is set well before the phase it is sung
-    into. .gaps lists the times (time.time()) at which the voice ran dry
+    the stream and its pipe take (about a second), so a machine that holds
+    the singer up for less than that leaves no gap; a note set sounds that
+    much later, which is why every note is set well before the phase it is
+    sung into. .gaps lists the times (time.time()) at which the voice ran dry
     all the same.
 
     answer(references, cents_of, in_order=False, hold=None) starts listening
@@ -938,11 +940,15 @@ class Singer:
         self.heard = []
         self.late = {}
         self.gaps = []
+        self.born = time.time()
+        self.timeline = []  # what the ear heard, and when
         self.quiet_since = None  # time.time() since which no reference sounds
         self.running = True
         self.ear = []  # the speakers' keeper and the recorder, while answering
-        self.proc = helper(["pacat", "--playback", "--device=mic", "--latency-msec=30", "--raw", "--format=s16le",
-                            "--rate=44100", "--channels=1"], stdin=subprocess.PIPE)
+        # 300 ms held at the server: a player the machine holds up for less
+        # than that leaves no gap in the voice.
+        self.proc = helper(["pacat", "--playback", "--device=mic", "--latency-msec=300", "--raw",
+                            "--format=s16le", "--rate=44100", "--channels=1"], stdin=subprocess.PIPE)
         self.threads = [threading.Thread(target=self._sing, daemon=True)]
         self.threads[0].start()
         if test is not None:
@@ -954,7 +960,9 @@ class Singer:
 
     def _sing(self):
         two_pi = 2 * math.pi
-        start, written = time.time(), 0
+        fd = self.proc.stdin.fileno()
+        unread = array.array("i", [0])
+        first = time.time()
         while self.running:
             hz = self.hz
             out = bytearray(2 * self.CHUNK)
@@ -966,17 +974,18 @@ class Singer:
                     p = self.phase
                     v = 9000 * math.sin(p) + 4000 * math.sin(2 * p) + 2000 * math.sin(3 * p)
                     struct.pack_into("<h", out, 2 * i, int(v))
-            # Less written than the time since the start: the stream ran dry.
+            # The pipe found empty once the stream runs: the player had
+            # taken all there was, and a wait longer than its 300 ms at the
+            # server left a gap.
             now = time.time()
-            if written < (now - start - 0.2) * self.RATE:
-                self.gaps.append(now)
-                start, written = now, 0
             try:
+                fcntl.ioctl(fd, termios.FIONREAD, unread)
+                if unread[0] == 0 and now - first > 2.0:
+                    self.gaps.append(now)
                 self.proc.stdin.write(out)
                 self.proc.stdin.flush()
             except (BrokenPipeError, ValueError, OSError):
                 return
-            written += self.CHUNK
 
     def answer(self, references, cents_of, in_order=False, hold=None):
         self.ear = [
@@ -1070,6 +1079,8 @@ class Singer:
                 continue
             self.heard.append(index)
             self.sing(references[index], cents_of(index))
+            self.timeline.append("%.1f s: heard reference %d, %.1f s after it can have begun"
+                                 % (now - self.born, index, now - (origin + clear_at)))
             # From the moment it can have begun to now, less the three looks
             # an ear in time needs.
             late = now - (origin + clear_at) - 3 * 4096 / 2 / self.RATE
@@ -1086,7 +1097,8 @@ class Singer:
         program's."""
         parts = ["reference %d heard %.1f s late" % (i, s) for i, s in sorted(self.late.items())]
         if self.gaps:
-            parts.append("the voice ran dry %d times" % len(self.gaps))
+            parts.append("the voice ran dry %d times (at %s s)"
+                         % (len(self.gaps), ", ".join("%.1f" % (t - self.born) for t in self.gaps[:8])))
         return "; ".join(parts)
 
     def judge(self, test, right, what):
@@ -1095,7 +1107,9 @@ class Singer:
         program's) in place of `what`."""
         if not right:
             late = self.late_answers()
-            test.fail("the singer was late, so %s says nothing of the program: %s" % (what, late) if late else what)
+            heard = "\nthe singer: " + "; ".join(self.timeline) if self.timeline else ""
+            test.fail(("the singer was late, so %s says nothing of the program: %s" % (what, late) if late else what)
+                      + heard)
 
     def quiet_for(self, seconds):
         """True once a reference was heard and the speakers have held none

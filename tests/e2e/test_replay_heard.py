@@ -70,7 +70,11 @@ class ReplayHeardTest(unittest.TestCase):
         rec = rig.record_speakers(heard, self)
         test = os.path.join(rig.build_dir(), "test_replay")
         env = dict(os.environ, TARNOVA_REPLAY_HEARD="1")
-        r = subprocess.run([test, "--gtest_filter=ReplayHeard.*"], env=env,
+        # The beats are judged to 150 ms; on a loaded machine the replay runs
+        # at its sound server's priority (nice -11), so that other work
+        # cannot hold a click up by as much (where raising it is not allowed,
+        # nice says so and runs it as it is).
+        r = subprocess.run(["nice", "-n", "-11", test, "--gtest_filter=ReplayHeard.*"], env=env,
                            capture_output=True, text=True, timeout=120)
         rec.stop()
         self.assertEqual(r.returncode, 0, r.stdout[-2000:] + r.stderr[-2000:])

@@ -83,7 +83,7 @@ void stopChild(pid_t pid)
 }
 
 // The voice: one stream into "mic" for the whole lesson, written ahead as far
-// as the stream and its pipe take (some 0.75 s), so a busy machine that
+// as the stream and its pipe take (about a second), so a busy machine that
 // holds the writer up for less leaves no gap. voiceHz 0 is silence, else a
 // sung vowel: three harmonics, a 15-cent vibrato at 5.5 Hz, breath noise.
 std::atomic<double> voiceHz{0.0};
@@ -97,8 +97,11 @@ void writeVoice(int fd)
     double phase = 0.0;
     int64_t n = 0;
     int16_t pcm[chunk];
+    double lastHz = 0.0;
     while (voiceRunning) {
         const double hz = voiceHz;
+        if (hz != lastHz) n = 0; // each answer's vibrato starts with it
+        lastHz = hz;
         for (int i = 0; i < chunk; ++i, ++n) {
             if (hz <= 0) {
                 pcm[i] = 0;
@@ -214,7 +217,10 @@ int blocksHeardNear(double hz, int32_t end, int count)
                                         "--rate=44100", "--channels=1", speakersRaw});
     int voicePipe[2];
     if (pipe2(voicePipe, O_CLOEXEC) != 0) _exit(25);
+    // The voice's stream holds 300 ms at the server: a player the machine
+    // holds up for less than that leaves no gap in the voice.
     std::vector<std::string> voiceArgs = stream;
+    voiceArgs[2] = "--latency-msec=300";
     voiceArgs.insert(voiceArgs.begin() + 2, "--device=mic");
     const pid_t voice = spawnHelper(voiceArgs, voicePipe[0]);
     close(voicePipe[0]);

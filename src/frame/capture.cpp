@@ -1,9 +1,9 @@
 #include "frame/capture.h"
 
-#include "base/stops.h"
 #include "frame/timer.h"
 
 #include <AL/al.h>
+#include <AL/alext.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -55,25 +55,65 @@ void startRecordingClock()
     fellBehind = false;
 }
 
+// ---- The device
+
+static void closeDevice(ALCdevice *device)
+{
+    alcCaptureStop(device);
+    alcGetError(device);
+    alcCaptureCloseDevice(device);
+    alcGetError(device);
+}
+
+static void startDevice(ALCdevice *device)
+{
+    alcCaptureStart(device);
+    alcGetError(device);
+}
+
+// A device without the disconnect extension counts as connected: only a
+// recording that falls behind then tells that it is gone.
+static bool deviceConnected(ALCdevice *device)
+{
+    if (!alcIsExtensionPresent(device, "ALC_EXT_disconnect")) return true;
+    ALCint connected = 1;
+    alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
+    alcGetError(device);
+    return connected != 0;
+}
+
+static const CaptureDeviceOps realDeviceOps = {openCaptureDevice, closeDevice, startDevice, deviceConnected};
+static CaptureDeviceOps deviceOps = realDeviceOps;
+
+const CaptureDeviceOps &realCaptureDeviceOps() { return realDeviceOps; }
+void setCaptureDeviceOps(const CaptureDeviceOps &ops) { deviceOps = ops; }
+
 void startCaptureDevice()
 {
     if (!captureDevice || deviceStarted) return;
-    alcCaptureStart(captureDevice);
-    alcGetError(captureDevice);
+    deviceOps.start(captureDevice);
     deviceStarted = true;
 }
 
 void startCapture()
 {
     if (captureRunning) return;
+    // A device that lost its source stays silent for good, and one whose
+    // last recording fell behind may have: open it anew.
+    if (captureDevice && (fellBehind || !deviceOps.connected(captureDevice))) {
+        deviceOps.close(captureDevice);
+        captureDevice = nullptr;
+    }
     if (!captureDevice) {
-        captureDevice = openCaptureDevice();
-        if (!captureDevice || alcGetError(captureDevice) != ALC_NO_ERROR) stopProgram(0, stopCaptureReopen);
+        captureDevice = deviceOps.open();
         deviceStarted = false;
     }
     startCaptureDevice();
     discardCapturedSamples();
     startRecordingClock();
+    // No microphone at all: the recording gives up at its first block, and
+    // the screen says the microphone stopped delivering sound.
+    fellBehind = captureDevice == nullptr;
     captureRunning = 1;
 }
 
@@ -85,9 +125,9 @@ void discardCapturedSamples()
     int16_t scratch[4 * samplesPerBlock];
     // At most the ring's worth: samples arriving meanwhile are not chased.
     for (int32_t left = captureRingSamples; left > 0;) {
-        const int32_t n = std::min({captureSamplesAvailable(), left, 4 * samplesPerBlock});
+        const int32_t n = std::min({source.available(), left, 4 * samplesPerBlock});
         if (n <= 0) break;
-        alcCaptureSamples(captureDevice, scratch, n);
+        source.read(scratch, n);
         left -= n;
     }
 }

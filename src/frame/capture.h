@@ -1,19 +1,22 @@
-// The microphone capture device: opened and started once (at start-up, or
-// by the first startCapture) and kept running for the whole program, so no
-// frame waits on the sound server when a recording starts or ends. A
-// recording is a stretch of that running capture: startCapture discards what
-// the device holds (the first block after a start is new sound) and marks
-// the capture running; stopCapture only clears the mark. While no recording
-// runs, every tick discards what arrived (discardCapturedSamples), so the
-// device's ring never fills. Capturing screens read blocks of 2048 samples
-// with readCaptureBlock.
+// The microphone capture device: opened and started at start-up and kept
+// running, so no frame waits on the sound server when a recording starts or
+// ends. A recording is a stretch of that running capture: startCapture
+// discards what the device holds (the first block after a start is new
+// sound) and marks the capture running; stopCapture only clears the mark.
+// While no recording runs, every tick discards what arrived
+// (discardCapturedSamples), so the device's ring never fills. Capturing
+// screens read blocks of 2048 samples with readCaptureBlock.
+//
+// A device whose source went away (a headset unplugged, the sound server
+// restarted) reports itself disconnected and never delivers again, even once
+// the source is back; so startCapture opens the device anew when it is
+// disconnected or when the last recording fell behind real time. When no
+// device can be opened, the recording counts as fallen behind from its start
+// (the screens then say the microphone stopped), and the next start tries
+// again.
 #pragma once
 #include <AL/alc.h>
 #include <cstdint>
-
-// Numbered stops of this module.
-constexpr int32_t stopCaptureReopen = 5016; // the capture device cannot be opened again
-
 
 constexpr int32_t captureRingSamples = 220500; // 5 s at 44100 Hz
 
@@ -28,15 +31,28 @@ ALCdevice *openCaptureDevice();
 // when it runs already.
 void startCaptureDevice();
 
-// If no recording runs: makes sure the device runs (opening it when none is
-// open; a device that cannot be opened ends the program with stop 5016),
-// discards what it holds and sets captureRunning.
+// If no recording runs: makes sure a connected device runs (closing one that
+// is disconnected or whose last recording fell behind, and opening one when
+// none is open), discards what it holds, restarts the recording's clock and
+// sets captureRunning. Without a device the recording has fallen behind at
+// once (captureFellBehind).
 void startCapture();
+
+// What startCapture does to the device (tests put fakes here).
+struct CaptureDeviceOps {
+    ALCdevice *(*open)();                 // openCaptureDevice; null on failure
+    void (*close)(ALCdevice *device);     // stops and closes it
+    void (*start)(ALCdevice *device);     // alcCaptureStart
+    bool (*connected)(ALCdevice *device); // false once the device reports itself disconnected
+};
+const CaptureDeviceOps &realCaptureDeviceOps();
+void setCaptureDeviceOps(const CaptureDeviceOps &ops);
 
 // Clears captureRunning; the device keeps running.
 void stopCapture();
 
-// Reads and drops every sample the running device holds (no recording runs).
+// Reads and drops every sample the running device holds (no recording runs;
+// through the CaptureSource).
 void discardCapturedSamples();
 
 // Samples waiting in the capture device (0 without a device).

@@ -6,8 +6,12 @@ The rig
                                (null sinks "speakers" = default output and
                                "mic", whose monitor is the default input;
                                its socket made by the rig, where clients
-                               wait while the server is busy);
-                               prints `export NAME=value` lines for the shell.
+                               wait while the server is busy), and the
+                               microphone's noise floor: a quiet noise
+                               streamed into "mic" for the rig's whole life
+                               (started again if "mic" goes and comes back),
+                               so the microphone always delivers, as a real
+                               one does; prints `export NAME=value` lines.
     tools/rig-stop [DIR]       stops both and removes the rig folder
                                (DIR defaults to $TARNOVA_RIG).
     tools/run-tests            starts the rig around ctest; every test_*.py
@@ -33,8 +37,16 @@ Writing a test (each file is a standalone unittest script):
             self.assertEqual(t.wait_exit(10), 0)
             self.assertEqual(t.debug_log(), "")
 
+Every helper program (player, recorder, singer) is started by helper() in
+the test process's helper group: killed with the group when the process
+exits, and by the kernel when the process dies. A test process that runs
+over DEADLINE (560 s; TARNOVA_TEST_DEADLINE) writes what it was waiting for,
+ends its helpers and programs and exits with 1, before ctest's 600 s.
+
 Functions
     ensure_rig()                   rig environment (starts one if missing)
+    helper(args, **popen) -> Popen a helper program in the helper group
+                                   (standard streams default to nothing)
     use_private_rig()              a rig of this test process's own (timing tests)
     start_tarnova(data, prepare=None, env=None, audio=True) -> Tarnova
         data:    "full"      a generated data folder (build/tarnova-make-data,
@@ -72,20 +84,25 @@ Functions
     find_window(title) -> id of the visible window titled exactly `title`, or None
     window_geometry(window), window_screenshot(window, path=None) -> Shot
                                    (for windows of the other tools too)
-    record_speakers(path, test=None) -> Recording; .stop() ends it and returns
-                                   path. Given a TestCase, the recording is
+    record_speakers(path, test=None, timeout=60) -> Recording, once live
+                                   (else fails naming the recorder); .stop()
+                                   ends it and returns path. Given a TestCase, the recording is
                                    stopped in its cleanup; every recording
                                    still running is stopped when the test
                                    process exits (a failed test never leaves
                                    one holding ctest's output pipe open).
     play_into_mic(wav_path, wait=True) -> Popen
-    Singer(test=None): a voice into "mic" (stopped in the test's cleanup)
+    Singer(test=None): a voice into "mic" over the noise floor (stopped in
+                       the test's cleanup); a note set sounds about 1 s later
         .sing(hz, cents=0.0)         sings hz shifted by cents; hz None: silence
         .answer(references, cents_of, in_order=False, hold=None)
                                      listens to "speakers": each reference (Hz)
                                      heard is sung cents_of(index) off (for
                                      hold s, or until the next); .heard holds
-                                     the indexes (see the class)
+                                     the indexes, .late those heard late
+                                     (see the class)
+        .judge(test, right, what)    fails unless right, naming a late
+                                     singer before `what`
         .stop()
     detected_pitches(wav) -> Hz of every block in which the program's own
                              detector (build/tarnova-pitchscan) found a pitch
@@ -93,6 +110,7 @@ Functions
     build_dir(), source_dir()
 """
 
+import array
 import atexit
 import ctypes
 import ctypes.util
@@ -107,6 +125,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 
@@ -145,8 +164,92 @@ def wait_for(predicate, timeout, step=0.05):
 def wait_until(predicate, what, timeout=PATIENCE, step=0.1):
     """Waits until predicate() holds; fails the test (AssertionError naming
     `what`, which may be a callable giving the text) after timeout s."""
-    if not wait_for(predicate, timeout, step):
-        raise AssertionError("timed out after %g s waiting for %s" % (timeout, what() if callable(what) else what))
+    global _waiting_for
+    _waiting_for = what
+    try:
+        if not wait_for(predicate, timeout, step):
+            raise AssertionError("timed out after %g s waiting for %s" % (timeout, what() if callable(what) else what))
+    finally:
+        _waiting_for = None
+
+
+# ------------------------------------------------- helpers and the deadline
+
+# Every helper program a test starts (players, recorders, the singer's
+# voice and ear) runs in one process group of this test process, anchored by
+# a process that only waits, and asks the kernel to kill it when this
+# process ends (setpriv --pdeathsig): a test that fails, is killed or runs
+# over its time leaves none behind to hold ctest's output pipe or the sound
+# server. The group is killed when the process exits.
+_group_anchor = None
+
+
+def _helper_group():
+    global _group_anchor
+    if _group_anchor is None or _group_anchor.poll() is not None:
+        _group_anchor = subprocess.Popen(["setpriv", "--pdeathsig", "KILL", "--", "sleep", "infinity"],
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL, process_group=0)
+    return _group_anchor.pid
+
+
+def helper(args, **kwargs):
+    """Starts a helper program (Popen arguments) in this test process's
+    helper group; standard input and output default to nothing, never the
+    test's own (ctest reads those)."""
+    for stream in ("stdin", "stdout", "stderr"):
+        kwargs.setdefault(stream, subprocess.DEVNULL)
+    kwargs.setdefault("env", os.environ)
+    return subprocess.Popen(["setpriv", "--pdeathsig", "KILL", "--"] + list(args),
+                            process_group=_helper_group(), **kwargs)
+
+
+def end_helpers():
+    """Kills every helper this process started (the whole group)."""
+    global _group_anchor
+    if _group_anchor is not None:
+        try:
+            os.killpg(_group_anchor.pid, signal.SIGKILL)
+        except OSError:
+            pass
+        _group_anchor.wait()
+        _group_anchor = None
+
+
+atexit.register(end_helpers)
+
+# A test process that runs over DEADLINE seconds (ctest kills a test at 600 s
+# without a word) says what it was waiting for, ends its helpers and programs
+# (and a rig of its own) and exits with 1. TARNOVA_TEST_DEADLINE changes it.
+DEADLINE = float(os.environ.get("TARNOVA_TEST_DEADLINE") or 560)
+_waiting_for = None  # what the running wait_until waits for
+_programs = []       # every Tarnova started by this process
+_watchdog = None
+
+
+def _over_time():
+    what = _waiting_for
+    try:
+        what = what() if callable(what) else what
+    except Exception as e:  # the text itself may need what is stuck
+        what = "(%s)" % e
+    sys.stderr.write("rig: the test ran over its %g s, waiting for %s\n" % (DEADLINE, what or "no rig wait (a helper or the program)"))
+    sys.stderr.flush()
+    for program in _programs:
+        if program.proc.poll() is None:
+            program.proc.kill()
+    end_helpers()
+    if _own_rig:
+        stop_rig(_own_rig)
+    os._exit(1)
+
+
+def _start_watchdog():
+    global _watchdog
+    if _watchdog is None and DEADLINE > 0:
+        _watchdog = threading.Timer(DEADLINE, _over_time)
+        _watchdog.daemon = True
+        _watchdog.start()
 
 
 def _display_accepts(display):
@@ -292,20 +395,27 @@ def _start_sound_server(state, runtime, client_conf, n):
         raise RuntimeError("rig: PulseAudio did not start (exit %s; see pulse.log)" % server.poll())
     subprocess.check_call(["pactl", "set-default-sink", "speakers"], env=cenv)
     subprocess.check_call(["pactl", "set-default-source", "mic.monitor"], env=cenv)
+    with open(os.path.join(state, "floor.log"), "w") as log:
+        floor = subprocess.Popen([sys.executable, os.path.abspath(__file__), "floor", state], env=cenv,
+                                 stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                 start_new_session=True)
+    with open(os.path.join(state, "floor.pid"), "w") as f:
+        f.write(str(floor.pid))
+    _children[state].append(floor)
     with open(os.path.join(state, "rig.env"), "w") as f:
         for k, v in env.items():
             f.write("export %s=%s\n" % (k, v))
     return env
 
 
-def _kill_pidfile(path, sig=signal.SIGTERM):
+def _kill_pidfile(path, sig=signal.SIGTERM, group=False):
     try:
         with open(path) as f:
             pid = int(f.read().strip())
     except (OSError, ValueError):
         return
     try:
-        os.kill(pid, sig)
+        (os.killpg if group else os.kill)(pid, sig)
     except OSError:
         return
     for _ in range(100):
@@ -315,9 +425,74 @@ def _kill_pidfile(path, sig=signal.SIGTERM):
             return
         time.sleep(0.05)
     try:
-        os.kill(pid, signal.SIGKILL)
+        (os.killpg if group else os.kill)(pid, signal.SIGKILL)
     except OSError:
         pass
+
+
+# The microphone's noise floor: a real microphone always delivers (its own
+# noise, the room), while a null sink's monitor delivers nothing as long as
+# nothing plays into the sink. So the rig streams a quiet noise into "mic"
+# for its whole life and singers mix over it: a singer the machine starts
+# late is then a late voice, never a silent or late microphone. Gaussian
+# noise of FLOOR_SD: a 4096-sample window sums to some 13,000 in absolute
+# value and peaks near 20, far below the detector's "too little energy"
+# (50,000) and "too quiet" (2500) bounds, so every block of the floor alone
+# reads as silence does.
+FLOOR_SD = 4.0
+
+
+def _floor_noise(seconds=2.0, seed=1):
+    import random
+    rnd = random.Random(seed)
+    n = int(seconds * 44100)
+    return struct.pack("<%dh" % n, *(max(-32767, min(32767, int(round(rnd.gauss(0.0, FLOOR_SD))))) for _ in range(n)))
+
+
+def _floor_main(state):
+    """Runs the noise floor of the rig folder `state` until the rig is gone:
+    a player into "mic", started again whenever it ends. When a sink goes
+    or comes the player is ended too: the sound server moves the streams of
+    a sink that goes to another one (the floor would sound in "speakers"),
+    and the next player finds "mic" again once it is back."""
+    noise = _floor_noise()
+    server_pid = os.path.join(state, "runtime", "pulse", "pid")
+    player = [None]
+
+    def server_alive():
+        try:
+            with open(server_pid) as f:
+                os.kill(int(f.read().strip()), 0)
+            return True
+        except (OSError, ValueError):
+            return False
+
+    def watch_sinks():
+        events = subprocess.Popen(["pactl", "subscribe"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True)
+        for line in events.stdout:
+            if " on sink #" in line and ("'remove'" in line or "'new'" in line):
+                p = player[0]
+                if p is not None and p.poll() is None:
+                    p.kill()
+    threading.Thread(target=watch_sinks, daemon=True).start()
+    while os.path.isdir(state) and server_alive():
+        player[0] = subprocess.Popen(
+            ["pacat", "--playback", "--device=mic", "--latency-msec=250", "--raw", "--format=s16le",
+             "--rate=44100", "--channels=1", "--client-name=tarnova-rig-floor"],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            while True:
+                player[0].stdin.write(noise)
+        except (BrokenPipeError, OSError, ValueError):
+            pass
+        player[0].wait()
+        try:
+            player[0].stdin.close()
+        except OSError:
+            pass
+        time.sleep(0.2)
+    return 0
 
 
 def stop_rig(state):
@@ -325,6 +500,7 @@ def stop_rig(state):
     if not state or not os.path.isdir(state):
         return
     runtime = os.path.join(state, "runtime")
+    _kill_pidfile(os.path.join(state, "floor.pid"), group=True)
     penv = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=state)
     penv.pop("PULSE_SERVER", None)
     subprocess.call(["pulseaudio", "--kill"], env=penv,
@@ -357,6 +533,7 @@ def ensure_rig():
     """The rig's environment values; starts a private rig (stopped at exit)
     when the environment carries none."""
     global _own_rig
+    _start_watchdog()
     # A rig named by the environment is used only while its display takes
     # clients: a stale rig.env (its Xvfb gone, the number perhaps reused by
     # another server) would make every test fail to open its display.
@@ -510,6 +687,7 @@ class Tarnova:
     def __init__(self, proc, home, data_dir, log_path):
         self.proc, self.home, self.data_dir, self.log_path = proc, home, data_dir, log_path
         self.window = None
+        _programs.append(self)
 
     # process
     def alive(self):
@@ -687,37 +865,35 @@ def _stop_recordings():
         rec.stop()
 
 
-def record_speakers(path, test=None):
+def record_speakers(path, test=None, timeout=60):
     """Starts recording what the program plays (44100 Hz mono 16-bit WAV) and
-    returns once the recording is live.
+    returns once the recording is live; fails (naming the recorder) when it
+    is not within timeout s.
 
     An idle null sink delivers nothing to its monitor, so a recording would
     only begin when the program starts to play, and lose that sound's first
     moments while the sink wakes up. A stream of silence keeps "speakers"
     running for the whole recording (silence adds nothing to the mix)."""
     ensure_rig()
-    # Their output goes nowhere: never into the pipe that ctest reads.
-    quiet = dict(env=os.environ, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                 stderr=subprocess.DEVNULL)
-    keeper = subprocess.Popen(
-        ["pacat", "--playback", "--device=speakers", "--latency-msec=20", "--raw", "--format=s16le", "--rate=44100",
-         "--channels=1", "/dev/zero"], **quiet)
-    proc = subprocess.Popen(
-        ["parecord", "--device=speakers.monitor", "--file-format=wav", "--rate=44100",
-         "--channels=1", "--format=s16le", path], **quiet)
+    keeper = helper(["pacat", "--playback", "--device=speakers", "--latency-msec=20", "--raw", "--format=s16le",
+                     "--rate=44100", "--channels=1", "/dev/zero"])
+    proc = helper(["parecord", "--device=speakers.monitor", "--file-format=wav", "--rate=44100",
+                   "--channels=1", "--format=s16le", path])
     rec = Recording(proc, path, keeper)
     _recordings.append(rec)
     if test is not None:
         test.addCleanup(rec.stop)
-    # Live once samples beyond the 44-byte header arrive (at most 5 s).
-    wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 44 + 4410, 5, 0.02)
+    # Live once samples beyond the 44-byte header arrive.
+    if not wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 44 + 4410, timeout, 0.02):
+        rec.stop()
+        raise AssertionError("timed out after %g s waiting for the speakers' recorder to deliver sound" % timeout)
     return rec
 
 
 def play_into_mic(wav_path, wait=True):
     """Plays a WAV file into the "mic" sink: what the program captures."""
     ensure_rig()
-    proc = subprocess.Popen(["paplay", "--device=mic", wav_path], env=os.environ)
+    proc = helper(["paplay", "--device=mic", wav_path])
     if wait:
         proc.wait()
     return proc
@@ -727,21 +903,34 @@ class Singer:
     """A voice into the "mic" sink that can answer what the program plays on
     the "speakers" sink.
 
-    One stream into "mic" for the singer's whole life: silence while no note
-    is set (it also keeps the idle sink feeding the program's capture), else
-    three harmonics with a slight vibrato (8 cents at 5.5 Hz).
+    One stream into "mic" for the singer's whole life (over the rig's noise
+    floor): silence while no note is set, else three harmonics with a slight
+    vibrato (8 cents at 5.5 Hz). The voice is written ahead of time as far as
+    the stream and its pipe take (about a second), so a machine that holds
+    the singer up for less than that leaves no gap; a note set sounds that
+    much later, which is why every note is set well before the phase it is
+    sung into. .gaps lists the times (time.time()) at which the voice ran dry
+    all the same.
+
     answer(references, cents_of, in_order=False, hold=None) starts listening
     to the speakers (a stream of silence keeps that sink running): once one of
-    the references (Hz) dominates the last 4096 samples for three blocks in a
+    the references (Hz) dominates the last 4096 samples for three looks in a
     row, and it is not the one heard last, its index joins .heard and the
     voice sings that reference cents_of(index) cents off, for `hold` seconds
     or (None) until the next one is heard. in_order: the references come in
     the order given, only the next one counts, and the ear rests for hold + 1
     seconds after each answer (so a sound played between the references, the
-    exercise's bell, never passes for one)."""
+    exercise's bell, never passes for one). The ear always looks at the
+    newest sound (what a busy machine let pile up is skipped), and when it
+    heard a reference more than LATE seconds after it can have begun, the
+    answer may come too late for the phase it is meant for: .late maps that
+    index to the seconds, so a test names a late singer instead of a wrong
+    mean (see late_answers)."""
 
     RATE = 44100
     CHUNK = 441  # 10 ms
+    EAR_STEP = 4  # the ear looks at every 4th sample (11025 Hz)
+    LATE = 1.5
 
     def __init__(self, test=None):
         ensure_rig()
@@ -749,13 +938,17 @@ class Singer:
         self.phase = 0.0
         self.vibrato = 0.0
         self.heard = []
+        self.late = {}
+        self.gaps = []
+        self.born = time.time()
+        self.timeline = []  # what the ear heard, and when
         self.quiet_since = None  # time.time() since which no reference sounds
         self.running = True
         self.ear = []  # the speakers' keeper and the recorder, while answering
-        self.proc = subprocess.Popen(
-            ["pacat", "--playback", "--device=mic", "--latency-msec=30", "--raw", "--format=s16le",
-             "--rate=44100", "--channels=1"], env=os.environ, stdin=subprocess.PIPE,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # 300 ms held at the server: a player the machine holds up for less
+        # than that leaves no gap in the voice.
+        self.proc = helper(["pacat", "--playback", "--device=mic", "--latency-msec=300", "--raw",
+                            "--format=s16le", "--rate=44100", "--channels=1"], stdin=subprocess.PIPE)
         self.threads = [threading.Thread(target=self._sing, daemon=True)]
         self.threads[0].start()
         if test is not None:
@@ -767,6 +960,9 @@ class Singer:
 
     def _sing(self):
         two_pi = 2 * math.pi
+        fd = self.proc.stdin.fileno()
+        unread = array.array("i", [0])
+        first = time.time()
         while self.running:
             hz = self.hz
             out = bytearray(2 * self.CHUNK)
@@ -778,21 +974,27 @@ class Singer:
                     p = self.phase
                     v = 9000 * math.sin(p) + 4000 * math.sin(2 * p) + 2000 * math.sin(3 * p)
                     struct.pack_into("<h", out, 2 * i, int(v))
+            # The pipe found empty once the stream runs: the player had
+            # taken all there was, and a wait longer than its 300 ms at the
+            # server left a gap.
+            now = time.time()
             try:
+                fcntl.ioctl(fd, termios.FIONREAD, unread)
+                if unread[0] == 0 and now - first > 2.0:
+                    self.gaps.append(now)
                 self.proc.stdin.write(out)
                 self.proc.stdin.flush()
-            except (BrokenPipeError, ValueError):
+            except (BrokenPipeError, ValueError, OSError):
                 return
 
     def answer(self, references, cents_of, in_order=False, hold=None):
-        quiet = dict(env=os.environ, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.ear = [
-            subprocess.Popen(["pacat", "--playback", "--device=speakers", "--latency-msec=20", "--raw",
-                              "--format=s16le", "--rate=44100", "--channels=1", "/dev/zero"],
-                             stdout=subprocess.DEVNULL, **quiet),
-            subprocess.Popen(["parecord", "--device=speakers.monitor", "--raw", "--format=s16le", "--rate=44100",
-                              "--channels=1", "--latency-msec=20"], stdout=subprocess.PIPE, **quiet)]
-        coeffs = [2 * math.cos(2 * math.pi * hz / self.RATE) for hz in references]
+            helper(["pacat", "--playback", "--device=speakers", "--latency-msec=20", "--raw",
+                    "--format=s16le", "--rate=44100", "--channels=1", "/dev/zero"]),
+            helper(["parecord", "--device=speakers.monitor", "--raw", "--format=s16le", "--rate=44100",
+                    "--channels=1", "--latency-msec=20"], stdout=subprocess.PIPE)]
+        rate = self.RATE / self.EAR_STEP
+        coeffs = [2 * math.cos(2 * math.pi * hz / rate) for hz in references]
         thread = threading.Thread(target=self._listen, args=(references, coeffs, cents_of, in_order, hold),
                                   daemon=True)
         self.threads.append(thread)
@@ -816,31 +1018,60 @@ class Singer:
                 best, best_ratio = index, ratio
         return best if best_ratio > 0.3 else None
 
+    def _newest(self, fd, pending):
+        """Waits for sound from the recorder and takes all that is there;
+        returns the bytes (empty at its end)."""
+        data = os.read(fd, 1 << 20)
+        if not data:
+            return b""
+        while select.select([fd], [], [], 0)[0]:
+            more = os.read(fd, 1 << 20)
+            if not more:
+                break
+            data += more
+        return pending + data
+
     def _listen(self, references, coeffs, cents_of, in_order, hold):
-        recorder = self.ear[1]
-        window = []
+        fd = self.ear[1].stdout.fileno()
+        step = self.EAR_STEP
+        window, pending = [], b""
         last, run = None, 0
         silent_at = deaf_until = None
+        received = looked = 0  # samples received from the recorder, and at the last look
+        origin = None         # earliest time.time() - received / RATE seen
+        clear_at = None       # stream time (s) of the newest look without the reference now dominating
         while self.running:
-            data = recorder.stdout.read(4096)
-            if not data or len(data) < 4096:
+            data = self._newest(fd, pending)
+            if not data:
                 return
+            whole = len(data) // 2 * 2
+            data, pending = data[:whole], data[whole:]
+            n = len(data) // 2
+            received += n
             now = time.time()
+            origin = now - received / self.RATE if origin is None else min(origin, now - received / self.RATE)
             if silent_at is not None and now >= silent_at:
                 self.sing(None)
                 silent_at = None
+            samples = struct.unpack("<%dh" % n, data)
+            window = (window + list(samples[-4096:]))[-4096:]
             if deaf_until is not None and now < deaf_until:
-                window, last, run = [], None, 0
+                last, run, clear_at, looked = None, 0, received / self.RATE, received
                 continue
-            window = (window + list(struct.unpack("<2048h", data)))[-4096:]
-            if len(window) < 4096:
+            # A look per block of 2048 new samples at most.
+            if len(window) < 4096 or received - looked < 2048:
                 continue
-            index = self._dominant(window, coeffs)
+            looked = received
+            x = [sum(t) / step for t in zip(*(window[i::step] for i in range(step)))]
+            index = self._dominant(x, coeffs)
             if index is None:
                 self.quiet_since = self.quiet_since or now
             else:
                 self.quiet_since = None
             run = run + 1 if index is not None and index == last else 1
+            if index is None or index != last:
+                # Until this look's new sound the reference did not dominate.
+                clear_at = (received - n) / self.RATE
             last = index
             if index is None or run != 3 or (self.heard and self.heard[-1] == index):
                 continue
@@ -848,10 +1079,37 @@ class Singer:
                 continue
             self.heard.append(index)
             self.sing(references[index], cents_of(index))
+            self.timeline.append("%.1f s: heard reference %d, %.1f s after it can have begun"
+                                 % (now - self.born, index, now - (origin + clear_at)))
+            # From the moment it can have begun to now, less the three looks
+            # an ear in time needs.
+            late = now - (origin + clear_at) - 3 * 4096 / 2 / self.RATE
+            if late > self.LATE:
+                self.late[index] = late
             if hold is not None:
                 silent_at = now + hold
             if in_order:
                 deaf_until = now + (hold or 0.0) + 1.0
+
+    def late_answers(self):
+        """A text naming the references answered late and the voice's gaps
+        ('' when none): a wrong answer of those is the singer's, not the
+        program's."""
+        parts = ["reference %d heard %.1f s late" % (i, s) for i, s in sorted(self.late.items())]
+        if self.gaps:
+            parts.append("the voice ran dry %d times (at %s s)"
+                         % (len(self.gaps), ", ".join("%.1f" % (t - self.born) for t in self.gaps[:8])))
+        return "; ".join(parts)
+
+    def judge(self, test, right, what):
+        """test fails unless right; when the singer was late or its voice ran
+        dry, the failure says so (the answer is the machine's, not the
+        program's) in place of `what`."""
+        if not right:
+            late = self.late_answers()
+            heard = "\nthe singer: " + "; ".join(self.timeline) if self.timeline else ""
+            test.fail(("the singer was late, so %s says nothing of the program: %s" % (what, late) if late else what)
+                      + heard)
 
     def quiet_for(self, seconds):
         """True once a reference was heard and the speakers have held none
@@ -862,9 +1120,9 @@ class Singer:
     def stop(self):
         """Ends the voice and the listening (safe to call again)."""
         self.running = False
-        for p in self.ear:
+        for p in self.ear + [self.proc]:
             if p.poll() is None:
-                p.terminate()
+                p.kill()
                 p.wait(5)
         for thread in self.threads:
             thread.join(5)
@@ -876,9 +1134,6 @@ class Singer:
             self.proc.stdin.close()
         except OSError:
             pass
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait(5)
 
 
 def cents(f, ref):
@@ -908,6 +1163,8 @@ def _main(argv):
         for k, v in env.items():
             print("export %s=%s" % (k, v))
         return 0
+    if len(argv) == 3 and argv[1] == "floor":
+        return _floor_main(argv[2])
     if len(argv) >= 2 and argv[1] == "stop":
         state = argv[2] if len(argv) > 2 else os.environ.get("TARNOVA_RIG")
         if not state:

@@ -6,9 +6,11 @@ Go stores the choice and the ladder opens at lesson 3, and lesson 3 runs to
 its end with every answer sung: its stored result must hold what was sung.
 
 The singer (rig.Singer) is one stream into "mic" for the whole test (silence
-between notes; it also keeps the idle sink feeding the capture). During
-lesson 3 it listens to the "speakers" sink and sings the note it last heard
-played."""
+between notes, over the rig's noise floor); each check's note is set before
+its key is clicked, seconds before the check records. During lesson 3 it
+listens to the "speakers" sink and sings the note it last heard played,
+from the reference on, seconds before the answer is recorded. A wrong
+answer from a singer the machine made late fails naming that."""
 
 import os
 import struct
@@ -136,7 +138,8 @@ class FirstDay(unittest.TestCase):
                 self.assertEqual([n for n in notes if n != 74], chosen)
             notes = check(note, [10.0, -15.0, 20.0][i % 3])
             chosen.append(note)
-            self.assertEqual([n for n in notes if n != 74], chosen)
+            singer.judge(self, [n for n in notes if n != 74] == chosen,
+                         "the choice %s after the check of note %d" % ([n for n in notes if n != 74], note))
         self.assertEqual(read_block(t, 0)[2], 0, "not done before Go")
 
         t.click(*OPTIONS_GO)
@@ -160,8 +163,8 @@ class FirstDay(unittest.TestCase):
         notes, means, done = read_block(t, 1)
         self.assertEqual(sorted(notes), sorted(CHOSEN))
         for note, mean in zip(notes, means):
-            self.assertLess(abs(mean - LESSON_OFFSET), 8.0, "note %d: mean %.2f (heard %s)"
-                            % (note, mean, singer.heard))
+            singer.judge(self, abs(mean - LESSON_OFFSET) < 8.0, "note %d: mean %.2f (heard %s)"
+                         % (note, mean, singer.heard))
         self.assertEqual(done, 1)
         self.assertEqual(read_current_lesson(t), 4, "lesson 3 passed")
 

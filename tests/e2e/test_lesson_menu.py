@@ -180,14 +180,14 @@ class LessonMenuEndToEnd(unittest.TestCase):
                    "the score overview\n" + t.output())
         singer.sing(None)
         sung = len(singer.heard)
-        self.assertEqual(sung, 8, "answers sung\n" + t.output())
+        singer.judge(self, sung == 8, "answers sung: %d\n%s" % (sung, t.output()))
         t.screenshot(os.path.join(shots, "road_score_overview.png"))
 
         # The stored result of lesson 3 holds the offsets sung, in asking order.
         notes, means, done = read_block(t, 1)
         self.assertEqual(notes, asked)
         for e in range(8):
-            self.assertLess(abs(means[e] - offsets[e]), 3.0, "answer %d: %s" % (e + 1, means))
+            singer.judge(self, abs(means[e] - offsets[e]) < 3.0, "answer %d: %s" % (e + 1, means))
         self.assertEqual(done, 1)
         self.assertEqual(read_current_lesson(t), 4)
 

@@ -64,19 +64,17 @@ class ReplayHeardTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, True)
 
     def test_replay_with_clicks_and_predicted_tallies(self):
-        # The replay's ticks follow the capture: silence into "mic" keeps it
-        # delivering in real time (an idle null sink's monitor delivers nothing).
-        quiet = subprocess.Popen(
-            ["pacat", "--playback", "--device=mic", "--latency-msec=20", "--raw", "--format=s16le",
-             "--rate=44100", "--channels=1", "/dev/zero"], env=os.environ, stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(quiet.wait, 5)
-        self.addCleanup(quiet.kill)
+        # The replay's ticks follow the capture, which the rig's noise floor
+        # keeps delivering in real time.
         heard = os.path.join(self.work, "speakers.wav")
         rec = rig.record_speakers(heard, self)
         test = os.path.join(rig.build_dir(), "test_replay")
         env = dict(os.environ, TARNOVA_REPLAY_HEARD="1")
-        r = subprocess.run([test, "--gtest_filter=ReplayHeard.*"], env=env,
+        # The beats are judged to 150 ms; on a loaded machine the replay runs
+        # at its sound server's priority (nice -11), so that other work
+        # cannot hold a click up by as much (where raising it is not allowed,
+        # nice says so and runs it as it is).
+        r = subprocess.run(["nice", "-n", "-11", test, "--gtest_filter=ReplayHeard.*"], env=env,
                            capture_output=True, text=True, timeout=120)
         rec.stop()
         self.assertEqual(r.returncode, 0, r.stdout[-2000:] + r.stderr[-2000:])

@@ -1,20 +1,27 @@
 """The rig itself: a test that fails while recording must not leave its
 recorder running (it would hold ctest's output pipe open until the test's
-600 s timeout), and its display takes every client, also one that connects
-just after the last one left (an X server that resets then refuses it:
-"failed to open display"), and its sound server lets clients wait while it
-is busy rather than refuse them."""
+600 s timeout), nor a test killed outright its singer, and a test that runs
+over its time says what it waited for; its display takes every client, also
+one that connects just after the last one left (an X server that resets
+then refuses it: "failed to open display"), its sound server lets clients
+wait while it is busy rather than refuse them, and its microphone delivers
+a noise floor all the time, which the program's detector reads as silence,
+also after the microphone went and came back."""
 
 import ctypes
 import ctypes.util
 import os
 import shutil
 import signal
+import select
+import struct
 import subprocess
 import sys
 import tempfile
 import textwrap
+import time
 import unittest
+import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import rig  # noqa: E402
@@ -106,6 +113,129 @@ class Rig(unittest.TestCase):
         self.assertNotEqual(r.returncode, 0)
         self.assertTrue(rig.wait_for(lambda: not any(_running(p, names) for p in pids), 5),
                         "a recorder outlived its test")
+
+    def run_script(self, body, timeout=60, env=None):
+        """Runs a test script (body: its code after `import rig`) with its
+        output through a pipe, as ctest does; (output, returncode, seconds,
+        timed_out) and the pids it wrote to the file PIDS."""
+        work = tempfile.mkdtemp(prefix="tarnova-rigtest.")
+        self.addCleanup(shutil.rmtree, work, True)
+        script = os.path.join(work, "script.py")
+        pids_file = os.path.join(work, "pids")
+        with open(script, "w") as f:
+            f.write("import os, sys, time, unittest\nsys.path.insert(0, %r)\nimport rig\nPIDS = %r\n"
+                    % (HERE, pids_file) + textwrap.dedent(body))
+        start = time.monotonic()
+        try:
+            r = subprocess.run([sys.executable, script], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               timeout=timeout, env=dict(os.environ, **(env or {})))
+            output, code, timed_out = r.stdout.decode(errors="replace"), r.returncode, False
+        except subprocess.TimeoutExpired as e:
+            output, code, timed_out = (e.output or b"").decode(errors="replace"), None, True
+        took = time.monotonic() - start
+        pids = []
+        if os.path.exists(pids_file):
+            with open(pids_file) as f:
+                pids = [int(p) for p in f.read().split()]
+        self.addCleanup(lambda: [os.kill(p, 9) for p in pids if _running(p, ("pacat", "parecord", "sleep"))])
+        return output, code, took, timed_out, pids
+
+    def test_a_test_killed_while_its_singer_sings_and_listens_leaves_no_helper(self):
+        rig.ensure_rig()
+        output, code, _, timed_out, pids = self.run_script("""\
+            singer = rig.Singer()
+            singer.answer([440.0], lambda index: 0.0)
+            singer.sing(440.0)
+            with open(PIDS, "w") as f:
+                f.write(" ".join(str(p.pid) for p in [singer.proc] + singer.ear))
+            time.sleep(0.5)
+            os.kill(os.getpid(), 9)
+            """, timeout=30)
+        self.assertFalse(timed_out, "the pipe stayed open after the test was killed:\n" + output)
+        self.assertEqual(code, -9, output)
+        self.assertEqual(len(pids), 3, output)
+        self.assertTrue(rig.wait_for(lambda: not any(_running(p, ("pacat", "parecord")) for p in pids), 5),
+                        "a helper outlived its test")
+
+    def test_a_test_over_its_deadline_names_what_it_waited_for_and_ends_its_helpers(self):
+        rig.ensure_rig()
+        output, code, took, timed_out, pids = self.run_script("""\
+            rec = rig.record_speakers(os.path.join(os.path.dirname(PIDS), "out.wav"))
+            with open(PIDS, "w") as f:
+                f.write("%d %d" % (rec.proc.pid, rec.keeper.pid))
+            rig.wait_until(lambda: False, "the moon to rise", 120)
+            """, timeout=60, env={"TARNOVA_TEST_DEADLINE": "5"})
+        self.assertFalse(timed_out, output)
+        self.assertEqual(code, 1, output)
+        self.assertIn("ran over its 5 s, waiting for the moon to rise", output)
+        self.assertLess(took, 30)
+        self.assertTrue(rig.wait_for(lambda: not any(_running(p, ("pacat", "parecord")) for p in pids), 5),
+                        "a helper outlived its test")
+
+    def test_the_microphone_delivers_a_floor_read_as_silence_also_after_it_went_and_came_back(self):
+        env = rig.start_rig()
+        self.addCleanup(rig.stop_rig, env["TARNOVA_RIG"])
+        cenv = dict(os.environ, **env)
+        work = tempfile.mkdtemp(prefix="tarnova-rigtest.")
+        self.addCleanup(shutil.rmtree, work, True)
+
+        def pactl(*args):
+            return subprocess.run(["pactl"] + list(args), env=cenv, check=True, capture_output=True,
+                                  text=True, timeout=30).stdout
+
+        def record_mic(name, seconds=2.0):
+            """Two seconds of the default input, as the program captures it:
+            (samples, the wall seconds the recorder took for them)."""
+            path = os.path.join(work, name)
+            start = time.monotonic()
+            with open(path, "wb") as out:
+                rec = subprocess.Popen(["parec", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
+                                        "--latency-msec=20"], env=cenv, stdout=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL)
+                want, got = int(seconds * 44100) * 2, 0
+                end = start + 3 * seconds
+                while got < want and time.monotonic() < end:
+                    if select.select([rec.stdout], [], [], 0.1)[0]:
+                        chunk = os.read(rec.stdout.fileno(), want - got)
+                        if not chunk:
+                            break
+                        out.write(chunk)
+                        got += len(chunk)
+                rec.kill()
+                rec.wait()
+                rec.stdout.close()
+            with open(path, "rb") as f:
+                data = f.read()
+            return struct.unpack("<%dh" % (len(data) // 2), data), time.monotonic() - start
+
+        def check_floor(samples, took, when):
+            self.assertGreaterEqual(len(samples), 2 * 44100 - 4410, "%s: the microphone delivered only %d samples in %.1f s"
+                                    % (when, len(samples), took))
+            windows = [samples[i:i + 4096] for i in range(0, len(samples) - 4096, 4096)]
+            # Quiet yet never digital silence; far below the detector's bounds.
+            self.assertTrue(all(any(w) for w in windows), when)
+            self.assertLess(max(sum(abs(v) for v in w) for w in windows), 25000, when)
+            self.assertLess(max(abs(v) for v in samples), 250, when)
+            wav = os.path.join(work, "floor.wav")
+            with wave.open(wav, "wb") as w:
+                w.setnchannels(1)
+                w.setsampwidth(2)
+                w.setframerate(44100)
+                w.writeframes(struct.pack("<%dh" % len(samples), *samples))
+            self.assertEqual(rig.detected_pitches(wav), [], "%s: the floor read as a pitch" % when)
+
+        check_floor(*record_mic("first.raw"), "from the start")
+        module = [l.split("\t")[0] for l in pactl("list", "short", "modules").splitlines() if "sink_name=mic" in l]
+        pactl("unload-module", module[0])
+        time.sleep(0.5)
+        # Gone: nothing of it reaches the speakers meanwhile.
+        inputs = [l for l in pactl("list", "short", "sink-inputs").splitlines() if l.strip()]
+        self.assertEqual(inputs, [], "streams left while the microphone is gone")
+        pactl("load-module", "module-null-sink", "sink_name=mic")
+        pactl("set-default-source", "mic.monitor")
+        self.assertTrue(rig.wait_for(lambda: pactl("list", "short", "sink-inputs").strip() != "", 10),
+                        "the floor did not come back with the microphone")
+        check_floor(*record_mic("again.raw"), "after it came back")
 
     def test_the_display_takes_clients_one_after_another(self):
         display = rig.ensure_rig()["DISPLAY"]

@@ -45,13 +45,12 @@ class Ear:
     """The "speakers" sink as heard: onset time of a given note."""
 
     def __init__(self, test):
-        quiet = dict(env=os.environ, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.keeper = subprocess.Popen(
+        self.keeper = rig.helper(
             ["pacat", "--playback", "--device=speakers", "--latency-msec=20", "--raw", "--format=s16le",
-             "--rate=44100", "--channels=1", "/dev/zero"], stdout=subprocess.DEVNULL, **quiet)
-        self.rec = subprocess.Popen(
+             "--rate=44100", "--channels=1", "/dev/zero"])
+        self.rec = rig.helper(
             ["parecord", "--device=speakers.monitor", "--raw", "--format=s16le", "--rate=44100", "--channels=1",
-             "--latency-msec=20"], stdout=subprocess.PIPE, **quiet)
+             "--latency-msec=20"], stdout=subprocess.PIPE)
         test.addCleanup(self.stop)
 
     def onset(self, hz, timeout):
@@ -87,8 +86,7 @@ class SungCheckPrompt(unittest.TestCase):
     def test_checks_sung_from_the_prompt_pass(self):
         work = tempfile.mkdtemp(prefix="tarnova-check.")
         self.addCleanup(shutil.rmtree, work, True)
-        # An idle "mic" until the voices: the capture's source must not need
-        # a stream of ours to run.
+        # "mic" holds only the rig's noise floor until the voices.
         t = menu.open_menu(self, 2, {})
         t.click(*menu.START_LESSON)
         menu.wait_until(lambda: t.alive() and t.screenshot().pixel(912, H - 125) == menu.IDLE_BUTTON, 30,

@@ -19,16 +19,23 @@ TEST(Capture, BlockReadWithoutSamplesGivesUpAndReturnsSilence)
     EXPECT_FALSE(readCaptureBlock(block.data()));
 }
 
-TEST(Capture, DeviceThatCannotBeReopenedStopsWith5016)
+TEST(Capture, NoDeviceToOpenMakesTheRecordingFallBehindAtOnce)
 {
-    // A fresh process whose OpenAL has only the output-only null backend.
+    // A fresh process whose OpenAL has only the output-only null backend: no
+    // stop, the recording reports the microphone gone at its first block.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             setenv("ALSOFT_DRIVERS", "null", 1);
             startCapture();
+            std::vector<int16_t> block(samplesPerBlock, 9);
+            const bool read = readCaptureBlock(block.data());
+            std::_Exit(captureDevice == nullptr && captureRunning && captureFellBehind() && !read &&
+                               block == std::vector<int16_t>(samplesPerBlock, 0)
+                           ? 0
+                           : 1);
         },
-        ::testing::ExitedWithCode(16), "stopNumber=5016");
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A fake microphone on a fake clock: it delivers `rate` samples per ms of
@@ -162,4 +169,112 @@ TEST_F(CaptureLag, AMicrophoneThatStopsOrSlowsFailsOnceTheToleranceIsPassed)
     captureRunning = 1;
     EXPECT_FALSE(captureFellBehind());
     EXPECT_EQ(readBlocks(5), 5);
+}
+
+// startCapture on a fake device: which recordings open the device anew.
+namespace {
+
+struct FakeDevice {
+    int opened = 0, closed = 0, started = 0;
+    bool connected = true;
+    bool opens = true; // the next open succeeds
+    int handles[8] = {};
+};
+FakeDevice device;
+
+ALCdevice *handle(int i) { return reinterpret_cast<ALCdevice *>(&device.handles[i % 8]); }
+
+const CaptureDeviceOps fakeDeviceOps = {
+    [] { return device.opens ? (device.connected = true, handle(++device.opened)) : nullptr; },
+    [](ALCdevice *) { ++device.closed; },
+    [](ALCdevice *) { ++device.started; },
+    [](ALCdevice *) { return device.connected; },
+};
+
+struct CaptureReopen : ::testing::Test {
+    void SetUp() override
+    {
+        device = FakeDevice{};
+        mic = FakeMicrophone{};
+        setCaptureSource(fakeSource);
+        setCaptureDeviceOps(fakeDeviceOps);
+        stopCapture();
+        captureDevice = nullptr;
+        startCapture(); // the device start-up opens
+        stopCapture();
+    }
+    void TearDown() override
+    {
+        stopCapture();
+        captureDevice = nullptr;
+        setCaptureDeviceOps(realCaptureDeviceOps());
+        setCaptureSource(realCaptureSource());
+    }
+    // A recording of `blocks` blocks from a microphone that delivers in real
+    // time until `stallAtMs` after the recording's start; whether all came.
+    bool record(int blocks, int64_t stallAtMs = 1 << 30)
+    {
+        mic.now += 1000;
+        mic.started = mic.now;
+        mic.taken = 0;
+        mic.stallAtMs = stallAtMs;
+        startCapture();
+        std::vector<int16_t> block(samplesPerBlock);
+        bool all = true;
+        for (int i = 0; i < blocks && all; ++i) all = readCaptureBlock(block.data());
+        stopCapture();
+        return all;
+    }
+};
+
+} // namespace
+
+TEST_F(CaptureReopen, ADisconnectedDeviceOrOneThatFellBehindIsOpenedAnewBeforeTheNextRecording)
+{
+    ASSERT_EQ(captureDevice, handle(1));
+    ASSERT_EQ(device.started, 1);
+
+    // A connected device that keeps up is kept: no open, no start.
+    EXPECT_TRUE(record(20));
+    EXPECT_TRUE(record(20));
+    EXPECT_EQ(device.opened, 1);
+    EXPECT_EQ(device.started, 1);
+
+    // The source went away between recordings: the device is replaced.
+    device.connected = false;
+    EXPECT_TRUE(record(20));
+    EXPECT_EQ(device.closed, 1);
+    EXPECT_EQ(device.opened, 2);
+    EXPECT_EQ(captureDevice, handle(2));
+    EXPECT_EQ(device.started, 2);
+
+    // A recording that fell behind (while the device still says connected):
+    // that one is lost, the next is on a device opened anew.
+    EXPECT_FALSE(record(20, 300));
+    EXPECT_TRUE(captureFellBehind());
+    EXPECT_EQ(device.opened, 2);
+    EXPECT_TRUE(record(20));
+    EXPECT_EQ(device.closed, 2);
+    EXPECT_EQ(device.opened, 3);
+    EXPECT_EQ(device.started, 3);
+    EXPECT_FALSE(captureFellBehind());
+}
+
+TEST_F(CaptureReopen, WhenNoDeviceOpensTheRecordingFallsBehindAtOnceAndTheNextStartTriesAgain)
+{
+    device.connected = false;
+    device.opens = false;
+    const int32_t pauses = mic.pauses;
+    EXPECT_FALSE(record(1));
+    EXPECT_TRUE(captureFellBehind());
+    EXPECT_EQ(mic.pauses, pauses); // gave up without waiting
+    EXPECT_EQ(captureDevice, nullptr);
+    EXPECT_FALSE(record(1));
+    EXPECT_EQ(device.opened, 1);
+
+    device.opens = true; // the microphone is back
+    EXPECT_TRUE(record(20));
+    EXPECT_EQ(captureDevice, handle(2));
+    EXPECT_EQ(device.started, 2);
+    EXPECT_FALSE(captureFellBehind());
 }

@@ -1,6 +1,9 @@
 // Screen 17: the lesson-one screen and the Images36 pack.
 #include "lessons/lesson_one_screen.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "frame/input_template.h"
 #include "base/shared.h"
 #include "frame/text.h"
@@ -34,6 +37,13 @@ static const ScreenInput lessonOneInput = {
 };
 
 bool images36Loaded() { return images36Done; }
+
+void forgetImages36()
+{
+    std::fill(std::begin(noteKeyPictures), std::end(noteKeyPictures), 0u);
+    optionsBackdrop = 0;
+    images36Done = false;
+}
 
 bool loadImages36Step(int32_t step)
 {

@@ -41,6 +41,9 @@ void setUpLessonOneScreen();
 // is already loaded.
 bool loadImages36Step(int32_t step);
 bool images36Loaded();
+// Images36 counts as not loaded again, its names dropped without deleting
+// them: for tests that loaded it through a fake uploader.
+void forgetImages36();
 
 // The screen's state, for tests.
 struct LessonOneState {

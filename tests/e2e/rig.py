@@ -805,30 +805,37 @@ class Tarnova:
 def start_tarnova(data="full", prepare=None, env=None, audio=True):
     """Starts build/tarnova with a fresh HOME and XDG_DATA_HOME."""
     ensure_rig()
-    home = tempfile.mkdtemp(prefix="tarnova-home.")
-    xdg_data = os.path.join(home, ".local", "share")
-    data_dir = os.path.join(xdg_data, "Quellbrook", "Tarnova")
-    if data == "full":
-        shutil.copytree(_generated_data(), data_dir)
-    elif data == "resources":
-        os.makedirs(os.path.join(data_dir, "ResourceFiles"))
-    elif data == "none":
-        os.makedirs(xdg_data)
-    else:
+    if data not in ("full", "resources", "none"):
         raise ValueError("data must be 'full', 'resources' or 'none'")
-    if prepare:
-        prepare(data_dir)
-    penv = dict(os.environ, HOME=home, XDG_DATA_HOME=xdg_data,
-                XDG_CONFIG_HOME=os.path.join(home, ".config"))
-    if not audio:
-        # No sound server reachable: a socket path where none listens.
-        penv["PULSE_SERVER"] = "unix:" + os.path.join(home, "no-pulse-here")
-    if env:
-        penv.update(env)
-    log_path = os.path.join(home, "output.txt")
-    with open(log_path, "w") as log:
-        proc = subprocess.Popen([os.path.join(build_dir(), "tarnova")], cwd=home, env=penv,
-                                stdout=log, stderr=subprocess.STDOUT)
+    home = tempfile.mkdtemp(prefix="tarnova-home.")
+    # Until the program runs, the caller holds nothing to clean up: a start
+    # that fails (the copy, `prepare`, a program not built) removes the home
+    # (31 MB with the full data folder) itself.
+    try:
+        xdg_data = os.path.join(home, ".local", "share")
+        data_dir = os.path.join(xdg_data, "Quellbrook", "Tarnova")
+        if data == "full":
+            shutil.copytree(_generated_data(), data_dir)
+        elif data == "resources":
+            os.makedirs(os.path.join(data_dir, "ResourceFiles"))
+        else:
+            os.makedirs(xdg_data)
+        if prepare:
+            prepare(data_dir)
+        penv = dict(os.environ, HOME=home, XDG_DATA_HOME=xdg_data,
+                    XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        if not audio:
+            # No sound server reachable: a socket path where none listens.
+            penv["PULSE_SERVER"] = "unix:" + os.path.join(home, "no-pulse-here")
+        if env:
+            penv.update(env)
+        log_path = os.path.join(home, "output.txt")
+        with open(log_path, "w") as log:
+            proc = subprocess.Popen([os.path.join(build_dir(), "tarnova")], cwd=home, env=penv,
+                                    stdout=log, stderr=subprocess.STDOUT)
+    except BaseException:
+        shutil.rmtree(home, ignore_errors=True)
+        raise
     return Tarnova(proc, home, data_dir, log_path)
 
 

@@ -10,6 +10,7 @@ also after the microphone went and came back."""
 
 import ctypes
 import ctypes.util
+import glob
 import os
 import shutil
 import signal
@@ -68,6 +69,31 @@ def _running(pid, names):
 
 
 class Rig(unittest.TestCase):
+    def test_a_start_that_fails_leaves_no_home(self):
+        def homes():
+            return set(glob.glob(os.path.join(tempfile.gettempdir(), "tarnova-home.*")))
+
+        def spoil(data_dir):
+            raise RuntimeError("prepare failed")
+
+        not_built = tempfile.mkdtemp(prefix="tarnova-rigtest.")
+        self.addCleanup(shutil.rmtree, not_built, True)
+        before = homes()
+        with self.assertRaisesRegex(RuntimeError, "prepare failed"):
+            rig.start_tarnova(data="full", prepare=spoil)
+        self.assertEqual(homes(), before, "the home of a start whose prepare failed")
+        saved = os.environ.get("TARNOVA_BUILD")
+        os.environ["TARNOVA_BUILD"] = not_built  # no build/tarnova there
+        try:
+            with self.assertRaises(FileNotFoundError):
+                rig.start_tarnova(data="resources")
+        finally:
+            if saved is None:
+                del os.environ["TARNOVA_BUILD"]
+            else:
+                os.environ["TARNOVA_BUILD"] = saved
+        self.assertEqual(homes(), before, "the home of a start without a program")
+
     def test_a_test_failing_while_recording_ends_promptly_and_leaves_no_recorder(self):
         rig.ensure_rig()
         work = tempfile.mkdtemp(prefix="tarnova-rigtest.")

@@ -95,6 +95,81 @@ TEST(DataGenerator, StoppedHalfWayLeavesNoDataFolderAndTheNextRunMakesAWholeOne)
     EXPECT_FALSE(fs::exists(root / ".Used.incomplete"));
 }
 
+namespace {
+
+struct GeneratorRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string fileText(const fs::path &file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The generator run in `folder` with `args` (each quoted for the shell).
+GeneratorRun runGenerator(const fs::path &folder, const std::vector<std::string> &args)
+{
+    const fs::path generator = fs::read_symlink("/proc/self/exe").parent_path() / "tarnova-make-data";
+    const fs::path logs = testTempFolder("make-data-logs");
+    std::string command = "cd '" + folder.string() + "' && '" + generator.string() + "'";
+    for (const std::string &a : args) command += " '" + a + "'";
+    command += " > '" + (logs / "out").string() + "' 2> '" + (logs / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileText(logs / "out"), fileText(logs / "err")};
+}
+
+} // namespace
+
+// What a newcomer types: --help and -h print the usage; an unknown option,
+// no folder or two are refused with it; the folder one is in (".", "./",
+// "../<its name>") is refused at once, saying to name it from its parent,
+// since the finished folder is renamed into place. None of these writes
+// anything. A folder named through "." and a symbolic link is resolved: the
+// data lands in the folder the link names, and the link stays.
+TEST(DataGenerator, OptionsAndTheCurrentFolderAreAnsweredAtOnceAndNamesAreResolved)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char *says; // in standard output for exit code 0, else in standard error
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: tarnova-make-data DIR"},
+        {{"-h"}, 0, "usage: tarnova-make-data DIR"},
+        {{"--bogus"}, 2, "unknown option --bogus"},
+        {{}, 2, "usage: tarnova-make-data DIR"},
+        {{"a", "b"}, 2, "usage: tarnova-make-data DIR"},
+        {{"."}, 1, "is the folder you are in"},
+        {{"./"}, 1, "is the folder you are in"},
+        {{"../Empty"}, 1, "cd .. && tarnova-make-data Empty"},
+    };
+    for (const Case &c : cases) {
+        std::string shown;
+        for (const std::string &a : c.args) shown += " " + a;
+        SCOPED_TRACE("tarnova-make-data" + shown);
+        const fs::path root = testTempFolder("make-data-args");
+        const fs::path empty = root / "Empty";
+        fs::create_directories(empty);
+        const GeneratorRun run = runGenerator(empty, c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE((c.exitCode == 0 ? run.out : run.err).find(c.says), std::string::npos) << run.out << run.err;
+        EXPECT_EQ(filesUnder(root), 0) << "written in the folder or beside it";
+        std::vector<std::string> entries;
+        for (const fs::directory_entry &e : fs::directory_iterator(root)) entries.push_back(e.path().filename());
+        EXPECT_EQ(entries, std::vector<std::string>{"Empty"});
+    }
+
+    const fs::path root = testTempFolder("make-data-link");
+    fs::create_directories(root / "Real");
+    fs::create_directory_symlink("Real", root / "Link");
+    const GeneratorRun run = runGenerator(root, {"Link/."});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(root / "Link"));
+    EXPECT_EQ(filesUnder(root / "Real"), filesUnder(generatedData()) - 1);
+}
+
 TEST(GeneratedData, HoldsEveryFileTheProgramOpens)
 {
     const std::string data = generatedData();

@@ -1,6 +1,7 @@
 // The line editor as a table of keys and expected buffers, captions and cursors.
 #include <gtest/gtest.h>
 
+#include "frame/controls.h"
 #include "frame/text_field.h"
 
 namespace {
@@ -14,6 +15,16 @@ struct KeyCase {
     std::string buffer; // expected editedText() afterwards
     std::string caption;
     int32_t expectedCursor;
+};
+
+// Each test edits fields of its own stack: none may stay focused or edited
+// after it, or the next test's focus change writes into a dead control.
+struct TextField : ::testing::Test {
+    void TearDown() override
+    {
+        keyboardFocus = nullptr; // not setKeyboardFocus: the control is gone
+        resetTextEditing();
+    }
 };
 
 void feed(ControlRecord &field, const std::string &keys)
@@ -30,7 +41,7 @@ void feed(ControlRecord &field, const std::string &keys)
         commitTextField(&field, 0); // the frame after the keys
 }
 
-TEST(TextField, KeysTable)
+TEST_F(TextField, KeysTable)
 {
     const std::string full127(127, 'a');
     const std::string secret = "pw";
@@ -67,7 +78,7 @@ TEST(TextField, KeysTable)
     }
 }
 
-TEST(TextField, NameFieldsTakeFortyCharacters)
+TEST_F(TextField, NameFieldsTakeFortyCharacters)
 {
     resetTextEditing();
     ControlRecord field;
@@ -80,7 +91,7 @@ TEST(TextField, NameFieldsTakeFortyCharacters)
     EXPECT_EQ(field.caption, std::string(40, 'n'));
 }
 
-TEST(TextField, EndingKeysAndEscape)
+TEST_F(TextField, EndingKeysAndEscape)
 {
     for (unsigned char key : {0, 10, 13, 9}) {
         SCOPED_TRACE(int(key));
@@ -110,7 +121,7 @@ TEST(TextField, EndingKeysAndEscape)
     EXPECT_EQ(keyboardFocus, nullptr);
 }
 
-TEST(TextField, CaretBlinksAtTheCursorGap)
+TEST_F(TextField, CaretBlinksAtTheCursorGap)
 {
     resetTextEditing();
     ControlRecord field;
@@ -127,7 +138,7 @@ TEST(TextField, CaretBlinksAtTheCursorGap)
     EXPECT_EQ(caretRect.top, 318);
 }
 
-TEST(TextField, ClickPlacesTheCursorWithinTheText)
+TEST_F(TextField, ClickPlacesTheCursorWithinTheText)
 {
     resetTextEditing();
     ControlRecord field;
@@ -141,7 +152,7 @@ TEST(TextField, ClickPlacesTheCursorWithinTheText)
     EXPECT_EQ(cursorForClick(200), 3);    // beyond the text
 }
 
-TEST(TextField, TabGoesToTheFocusedFieldElseAlongTheChain)
+TEST_F(TextField, TabGoesToTheFocusedFieldElseAlongTheChain)
 {
     ControlRecord first, button, second;
     initControl(&first,

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <cstdio>
 #include <iterator>
 
@@ -118,6 +119,24 @@ static std::unique_ptr<ClipReading> fakeReadClipAhead(int32_t)
     return std::make_unique<FakeClipReading>(world->readAheadFrames);
 }
 
+// No picture set loaded and no texture name held: the sets load only what
+// is not there, so names an earlier test's fakes made (a lesson left
+// half-way keeps its sets) would be taken for loaded pictures and freed
+// into the next test's count.
+static void forgetPictureSets()
+{
+    images1Loaded = images14Loaded = images50Loaded = images25Loaded = images49Loaded = images51Loaded =
+        images44Loaded = false;
+    images51PicturesLoaded = images44PicturesLoaded = 0;
+    images0FirstTexture = 0;
+    for (std::span<uint32_t> names : {std::span<uint32_t>(teacherFigureTextures), std::span<uint32_t>(introPictureTextures),
+                        std::span<uint32_t>(walkInTextures), std::span<uint32_t>(teacherExtraTextures),
+                        std::span<uint32_t>(slideTextures), std::span<uint32_t>(images25Textures),
+                        std::span<uint32_t>(images49Textures), std::span<uint32_t>(diagramTextures),
+                        std::span<uint32_t>(images44Textures)})
+        std::fill(names.begin(), names.end(), 0u);
+}
+
 static IntroLessonHooks installedFakes{};
 const IntroLessonHooks &introFakeHooks() { return installedFakes; }
 
@@ -150,12 +169,7 @@ void installIntroFakes(IntroWorld &w)
     PictureSetHooks pictures{fakeOpen, fakeLoadTexture, fakeClose, fakeDelete, nullptr, fakeSkip};
     if (w.readAheadFrames >= 0) pictures.readAhead = fakeReadAhead;
     setPictureSetHooks(pictures);
-    images1Loaded = images14Loaded = images50Loaded = images25Loaded = images49Loaded = images51Loaded =
-        images44Loaded = false;
-    images51PicturesLoaded = images44PicturesLoaded = 0;
-    // Names left by an earlier test (the sets load only what is not there).
-    std::fill(std::begin(diagramTextures), std::end(diagramTextures), 0u);
-    std::fill(std::begin(slideTextures), std::end(slideTextures), 0u);
+    forgetPictureSets();
     setKeyboardFocus(nullptr);
     introLesson = IntroLessonState{};
     introLessonScreenHandlers.create();
@@ -169,6 +183,7 @@ void removeIntroFakes()
 {
     setIntroLessonHooks(realIntroLessonHooks());
     setPictureSetHooks(realPictureSetHooks());
+    forgetPictureSets();
     world = nullptr;
 }
 

@@ -45,6 +45,7 @@ extern IntroWorld *world;
 
 // Installs the fakes (and fresh state: controls, picture marks) for one test.
 void installIntroFakes(IntroWorld &w);
+// The real hooks back, and no picture set or texture name of the fakes left.
 void removeIntroFakes();
 // The hooks installIntroFakes installed (to replace a few of them).
 const IntroLessonHooks &introFakeHooks();

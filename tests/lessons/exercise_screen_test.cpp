@@ -18,6 +18,14 @@ struct ExerciseScreenInput : ::testing::Test {
         exerciseScreen.pendingAction = exerciseScreen.deferredAction = 0;
         windowHeight = 765;
     }
+    // The Quit these tests queue must not run in a later test's lesson.
+    void TearDown() override
+    {
+        exerciseScreen.pendingAction = exerciseScreen.deferredAction = 0;
+        exerciseRun.lessonProgress = progressPreparation;
+        setKeyboardFocus(nullptr);
+        resetMessageState();
+    }
 };
 
 TEST_F(ExerciseScreenInput, KeysByStateAndAlertDismissal)

@@ -22,9 +22,25 @@ GLuint recordUpload(int32_t w, int32_t h, int32_t, const uint8_t *rgba)
     return static_cast<GLuint>(uploads.size());
 }
 
+// The test loads Images36 through a recording uploader: its fake names must
+// not be taken for the pack by the tests after it, which draw the real one.
+struct LessonOneScreen : ::testing::Test {
+    const std::string savedDataDir = userDataDirAlt;
+    const int32_t savedScreen = currentScreen;
+    void TearDown() override
+    {
+        setTextureUploader(nullptr);
+        forgetImages36();
+        lessonOneState.pendingAction = lessonOneState.deferredAction = 0;
+        resetMessageState();
+        userDataDirAlt = savedDataDir;
+        currentScreen = savedScreen;
+    }
+};
+
 } // namespace
 
-TEST(LessonOneScreen, SetUpLoadsImages36OnceAndTheScreenStaysInState0)
+TEST_F(LessonOneScreen, SetUpLoadsImages36OnceAndTheScreenStaysInState0)
 {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     const std::string data = generatedData();

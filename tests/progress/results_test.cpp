@@ -250,7 +250,19 @@ TEST(ResultsExportForm, ChecksInTheirOrder)
     EXPECT_FALSE(yearsAccepted(""));
 }
 
-using ScoreOverview = StoreFolderTest;
+// The overview's tests leave it as a visit would: no alert, no focus, no
+// queued action and its first display still to come.
+struct ScoreOverview : StoreFolderTest {
+    void TearDown() override
+    {
+        resetMessageState();
+        setKeyboardFocus(nullptr);
+        scoreOverviewState.phase = 0;
+        scoreOverviewState.pendingAction = scoreOverviewState.deferredAction = 0;
+        lastRecordingKind = RecordingKind::none;
+        StoreFolderTest::TearDown();
+    }
+};
 
 TEST_F(ScoreOverview, RatedLastLessonStaysCurrent)
 {

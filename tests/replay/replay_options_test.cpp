@@ -71,9 +71,15 @@ struct ReplayOptionsTest : StoreFolderTest {
         ASSERT_TRUE(saveReplayRecording(6144, RecordingKind::sungTune, error)) << error;
         setUpReplayOptions();
     }
+    // The screen as a visit leaves it: nothing edited, focused, shown or
+    // queued, and the options shown only on the first visit.
     void TearDown() override
     {
         setReplayOptionsHooks(realReplayOptionsHooks());
+        setAlwaysShowOptions(false);
+        replayOptions.phase = 0;
+        replayOptions.pendingAction = replayOptions.deferredAction = 0;
+        resetToolkitState();
         StoreFolderTest::TearDown();
     }
 

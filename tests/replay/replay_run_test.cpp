@@ -18,6 +18,8 @@
 #include "sound/sound_bank.h"
 #include "frame/capture.h"
 #include "frame/timer.h"
+#include "lessons/recording_start.h"
+#include "sound/recording.h"
 
 using namespace replay_fakes;
 
@@ -230,42 +232,55 @@ TEST_F(ReplayRunTest, AfterAReplayTheRecordingAndItsExportHoldTheSungAnswer)
 }
 
 // The replay schedules its clicks, notes and chords on the capture clock;
-// left at its end, by Quit or frozen, it leaves no schedule behind. The next
-// recording (an exercise or a sung check: event-sync mode, offset 0) then
-// gets a tick as soon as its block is in, not the longest delay of 464 ms
-// that a track's "no more events" time would give every tick.
-TEST_F(ReplayRunTest, LeavingTheReplayLeavesTheCaptureClockUnscheduled)
+// left at its end, by Quit or frozen, it leaves no schedule behind. A
+// recording then started as the exercise and the sung check start theirs
+// (startLessonRecording: event-sync mode from clock 0) gets a tick as soon as
+// its block is in, not the longest delay of 464 ms that a track's "no more
+// events" time would give every tick. That start clears any schedule itself:
+// one still standing (the replay's own, taken while it plays) holds it back
+// no more than none.
+TEST_F(ReplayRunTest, TheReplayLeavesNoScheduleAndARecordingStartClearsAny)
 {
-    enum class Way { end, quit, quitFrozen };
-    for (const Way way : {Way::end, Way::quit, Way::quitFrozen}) {
+    enum class Way { end, quit, quitFrozen, stillPlaying };
+    for (const Way way : {Way::end, Way::quit, Way::quitFrozen, Way::stillPlaying}) {
         SCOPED_TRACE(static_cast<int>(way));
         reset();
         ASSERT_TRUE(runUntil(replayPlaying));
         ASSERT_TRUE(playUntilBlock(5));
-        if (way == Way::quitFrozen) {
-            runLog.pending = replayPauseAction;
-            frame();
-            ASSERT_EQ(replayRun.progress, replayFreeze);
+        if (way == Way::stillPlaying) {
+            ASSERT_GT(std::min({nextSoundEventMs[0], nextSoundEventMs[1], nextSoundEventMs[2]}), audioClockMs + 48)
+                << "a schedule that would hold a recording's ticks back";
+        } else {
+            if (way == Way::quitFrozen) {
+                runLog.pending = replayPauseAction;
+                frame();
+                ASSERT_EQ(replayRun.progress, replayFreeze);
+            }
+            if (way != Way::end) runLog.pending = replayQuitAction;
+            for (int i = 0; i < 200 && currentScreen == replayScreenId; ++i) frame();
+            ASSERT_EQ(currentScreen, replayOptionsScreenId);
+            EXPECT_EQ(nextSoundEventMs[0], 0);
+            EXPECT_EQ(nextSoundEventMs[1], 0);
+            EXPECT_EQ(nextSoundEventMs[2], 0);
         }
-        if (way != Way::end) runLog.pending = replayQuitAction;
-        for (int i = 0; i < 200 && currentScreen == replayScreenId; ++i) frame();
-        ASSERT_EQ(currentScreen, replayOptionsScreenId);
-        EXPECT_EQ(nextSoundEventMs[0], 0);
-        EXPECT_EQ(nextSoundEventMs[1], 0);
-        EXPECT_EQ(nextSoundEventMs[2], 0);
 
         // A recording starts as the exercise and the check start theirs.
+        int32_t captureWritePos = 0;
+        PitchTracker tracker{};
+        startLessonRecording(captureWritePos, tracker);
         static int32_t clock;
         clock = 50000;
         const TimerHooks timer = {[] { return clock; }, [] { return 0; }, [] { clock += 3; }, [] { return true; }};
         captureRunning = 1;
-        eventSyncMode = 1;
-        eventSyncOffset = 0;
-        audioClockMs = 0;
         lastTickEnd = clock;
         for (int t = 0; t < 6; ++t) EXPECT_LE(runTimerTick(timer), 48) << "tick " << t;
         captureRunning = 0;
         eventSyncMode = 0;
+        if (way == Way::stillPlaying) {
+            runLog.pending = replayQuitAction;
+            for (int i = 0; i < 200 && currentScreen == replayScreenId; ++i) frame();
+            EXPECT_EQ(currentScreen, replayOptionsScreenId);
+        }
     }
 }
 

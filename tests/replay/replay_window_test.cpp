@@ -43,6 +43,7 @@
 #include "frame/timer.h"
 #include "replay/replay_fakes.h"
 #include "lessons/exercise_run.h"
+#include "lessons/recording_start.h"
 #include "replay/replay_run.h"
 #include "replay/replay_screen.h"
 #include "sound/pitch_detector.h"
@@ -297,12 +298,13 @@ void recordOneBlock()
     if (readCaptureBlock(block)) blocksRecorded += 1;
 }
 
-// After a replay played to its end, a recording started as the exercise's
-// and the sung check's start (audio clock and consumed samples at 0,
-// event-sync mode from offset 0, the capture on new sound) gets its blocks
-// in real time, one tick per block. A schedule the replay left behind would
-// make every tick the longest (464 ms): the capture would fall behind the
-// microphone after a block or two.
+// After a replay played to its end, a recording started through the
+// exercise's and the sung check's start (startLessonRecording: audio clock
+// and consumed samples at 0, no sound scheduled, event-sync mode from offset
+// 0; then the capture on new sound) gets its blocks in real time, one tick
+// per block. A schedule left behind would make every tick the longest
+// (464 ms): the capture would fall behind the microphone after a block or
+// two.
 [[noreturn]] void recordingAfterAReplayKeepsRealTime()
 {
     constexpr int32_t blocksWanted = 40;
@@ -310,11 +312,9 @@ void recordOneBlock()
     openWindowAndAudio();
     if (playSmallReplayToItsEnd() != replayBlockCount) _exit(40);
 
-    samplesConsumed = 0;
-    audioClockMs = 0;
-    recordingBlockIndex = -1;
-    eventSyncMode = 1;
-    eventSyncOffset = 0;
+    int32_t captureWritePos = 0;
+    PitchTracker tracker{};
+    startLessonRecording(captureWritePos, tracker);
     startCapture();
     TimerHooks recording = heartbeat;
     recording.drawFrame = recordOneBlock;

@@ -9,7 +9,22 @@
 #include "common/generated_data.h"
 #include "score_view_fixture.h"
 
-TEST(ScoreViewLessons, GeneratedTunesShowEveryKindOfItem)
+namespace {
+
+// The view's pictures are faked by their pack and number (score_view_fixture.h)
+// while the test runs; the real ones come back after it.
+struct ScoreViewLessons : testing::Test {
+    const std::string savedResourceDir = resourceDir;
+    void TearDown() override
+    {
+        setScoreViewHooks(realScoreViewHooks());
+        resourceDir = savedResourceDir;
+    }
+};
+
+} // namespace
+
+TEST_F(ScoreViewLessons, GeneratedTunesShowEveryKindOfItem)
 {
     const std::string data = generatedData();
     resourceDir = data;

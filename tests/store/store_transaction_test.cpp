@@ -28,14 +28,16 @@
 
 namespace {
 
-// The first half of a lesson's end, as the exercise run writes it.
-void lessonEndFirstHalf(int32_t key, int32_t blockIndex, double mean, int32_t nextLesson)
+// The first half of a lesson's end, as the exercise run writes it (which
+// commits it on the store's writer thread).
+void lessonEndFirstHalf(int32_t key, int32_t blockIndex, double mean, int32_t nextLesson,
+                        StoreCommit commit = StoreCommit::now)
 {
     beginStoreUpdate();
     setUserLessonBlock(key, blockIndex, storedBlockWithMean(mean));
     addTimeLineEntry(key, blockIndex, storedBlockWithMean(mean));
     setUserCurrentLesson(key, nextLesson);
-    endStoreUpdate();
+    endStoreUpdate(commit);
 }
 
 // The second half, as the score overview's first frame writes it.
@@ -747,6 +749,7 @@ Signature loadedSignature()
 // administrator's Go on the options screen.
 constexpr int64_t loopActions = 7;
 int32_t goFirstNote(int32_t n) { return 3 + n % 40; }
+bool isLessonEndFirstHalf(int64_t i) { return i % loopActions == 1 || i % loopActions == 3; }
 
 void loopAction(int64_t i)
 {
@@ -757,9 +760,9 @@ void loopAction(int64_t i)
         setUserTessitura(addUser("N" + std::to_string(n)), 2);
         endStoreUpdate();
         break;
-    case 1: lessonEndFirstHalf(2, 1, n, 3); break;
+    case 1: lessonEndFirstHalf(2, 1, n, 3, StoreCommit::inBackground); break;
     case 2: lessonEndSecondHalf(2, 3, n, n + 1, 4); break;
-    case 3: lessonEndFirstHalf(1, 0, n, 2); break;
+    case 3: lessonEndFirstHalf(1, 0, n, 2, StoreCommit::inBackground); break;
     case 4: lessonEndSecondHalf(1, 2, n, n + 1, 3); break;
     case 5: deleteUser(2); break;
     case 6: optionsGoWith(1, goFirstNote(n)); break;
@@ -795,13 +798,17 @@ Signature expectedAfter(int64_t count)
 // kill -9 at random moments of a loop of actions: after each kill the store
 // loads, and the three files belong to one and the same action (the last
 // one finished or the one under way). TARNOVA_KILL_TRIES sets the number of
-// kills (30 here; 200 or more by hand). A start's loads (the 293 MB time
-// line) take from a tenth of a second to seconds depending on the machine
-// and its load, so three kills of four wait until the child says (through a
-// pipe) that its first action is on disk and then come 0-40 ms later, among
-// the actions; every fourth comes 0-40 ms after the fork, anywhere in the
+// kills (30 here; 200 or more by hand). The lesson ends' first halves commit
+// on the store's writer thread, as the exercise's do. A start's loads (the
+// 293 MB time line) take from a tenth of a second to seconds depending on the
+// machine and its load, so two kills of four wait until the child says
+// (through a pipe) that its first action is on disk and then come 0-40 ms
+// later, among the actions; one of four waits until the child has handed its
+// first lesson end to the writer thread and comes 0-1 ms later, while that
+// thread writes it; every fourth comes 0-40 ms after the fork, anywhere in the
 // start, its recovery and loads included. Most kills must land inside an
-// action (begun and not finished), or the test would not test what it claims.
+// action (begun and not finished), and some while the writer thread writes a
+// lesson end, or the test would not test what it claims.
 TEST_F(StoreTransaction, KilledAtRandomMomentsTheFilesBelongToOneAction)
 {
     createStore();
@@ -809,18 +816,20 @@ TEST_F(StoreTransaction, KilledAtRandomMomentsTheFilesBelongToOneAction)
     const char *env = std::getenv("TARNOVA_KILL_TRIES");
     const int tries = env && *env ? std::atoi(env) : 30;
     struct Shared {
-        std::atomic<int64_t> begun; // actions the child has begun
-        std::atomic<int64_t> done;  // actions whose result is on disk
+        std::atomic<int64_t> begun;    // actions the child has begun
+        std::atomic<int64_t> done;     // actions whose result is on disk
+        std::atomic<int64_t> onWriter; // actions handed to the writer thread
     };
     auto *shared = static_cast<Shared *>(
         mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(shared, MAP_FAILED);
     std::mt19937 random(2718);
     int64_t count = 0; // actions whose result is on disk
-    int insideAction = 0, beforeFirstAction = 0;
+    int insideAction = 0, beforeFirstAction = 0, onTheWriter = 0;
     for (int t = 0; t < tries; ++t) {
         shared->begun.store(count);
         shared->done.store(count);
+        shared->onWriter.store(count);
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         std::fflush(nullptr);
@@ -830,38 +839,53 @@ TEST_F(StoreTransaction, KilledAtRandomMomentsTheFilesBelongToOneAction)
             ::close(ready[0]);
             loadUsersFiles();
             loadScoreFile();
+            bool toldWriter = false;
             for (int64_t i = count; i < count + 100000; ++i) {
                 shared->begun.store(i + 1);
                 loopAction(i);
+                // A lesson end's first half returns with its commit under
+                // way on the writer thread: it is on disk when that is done.
+                shared->onWriter.store(i + 1);
+                if (!toldWriter && isLessonEndFirstHalf(i)) {
+                    [[maybe_unused]] ssize_t w = ::write(ready[1], "w", 1);
+                    toldWriter = true;
+                }
+                waitForStoreWrites();
                 shared->done.store(i + 1);
                 if (i == count) {
                     [[maybe_unused]] ssize_t w = ::write(ready[1], "1", 1);
-                    ::close(ready[1]);
                 }
             }
             _exit(0);
         }
         ::close(ready[1]);
-        if (t % 4 != 3) {
+        const int kind = t % 4; // 1: after the first lesson end's hand-over; 3: after the fork
+        if (kind != 3) {
             // However slow the start: a child that never reports is a fault.
+            const char wanted = kind == 1 ? 'w' : '1';
             pollfd p{ready[0], POLLIN, 0};
             char byte = 0;
-            const bool reported = ::poll(&p, 1, 300000) == 1 && ::read(ready[0], &byte, 1) == 1;
+            bool reported = false;
+            while (!reported && ::poll(&p, 1, 300000) == 1 && ::read(ready[0], &byte, 1) == 1)
+                reported = byte == wanted;
             if (!reported) {
                 ::kill(pid, SIGKILL);
                 waitpid(pid, nullptr, 0);
                 ::close(ready[0]);
-                ADD_FAILURE() << "try " << t << ": the child finished no action within 300 s";
+                ADD_FAILURE() << "try " << t << ": the child reported no " << (kind == 1 ? "lesson end" : "action")
+                              << " within 300 s";
                 break;
             }
         }
         ::close(ready[0]);
-        ::usleep(std::uniform_int_distribution<int>(0, 40000)(random));
+        ::usleep(std::uniform_int_distribution<int>(0, kind == 1 ? 1000 : 40000)(random));
         ::kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         const int64_t finished = shared->done.load();
         if (shared->begun.load() > finished) ++insideAction;
+        const int64_t handed = shared->onWriter.load();
+        if (handed > finished && isLessonEndFirstHalf(handed - 1)) ++onTheWriter;
         if (finished == count) ++beforeFirstAction;
         // The next start: recovery, then the loads.
         loadUsersFiles();
@@ -879,9 +903,11 @@ TEST_F(StoreTransaction, KilledAtRandomMomentsTheFilesBelongToOneAction)
         }
     }
     munmap(shared, sizeof(Shared));
-    std::printf("%d kills, %lld actions, %d kills inside an action, %d before the first action of a start\n", tries,
-                static_cast<long long>(count), insideAction, beforeFirstAction);
+    std::printf("%d kills, %lld actions, %d kills inside an action (%d while the writer thread wrote a lesson "
+                "end), %d before the first action of a start\n",
+                tries, static_cast<long long>(count), insideAction, onTheWriter, beforeFirstAction);
     EXPECT_GT(2 * insideAction, tries) << "most kills should land inside an action";
+    EXPECT_GT(onTheWriter, 0) << "some kills should land while the writer thread writes a lesson end";
     EXPECT_GT(count, loopActions) << "the kills should come while actions run, a Go among them";
 }
 

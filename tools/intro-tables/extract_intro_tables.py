@@ -12,6 +12,7 @@ program's tables never drift from the script:
 Only the regular columns are read (steps, clip, teacher, bubble); what a row
 draws besides is drawn by the row's own code, keyed by the row's first step.
 """
+import argparse
 import re
 import sys
 
@@ -186,7 +187,11 @@ def clip_names(doc):
 
 
 def main():
-    doc = open(sys.argv[1], encoding='utf-8').read()
+    ap = argparse.ArgumentParser(description=__doc__.split('\n\n')[0],
+                                 epilog='The C++ source goes to standard output (> src/intro/intro_tables.cpp).')
+    ap.add_argument('script', metavar='SCRIPT.md', help="the introductory lesson's script")
+    args = ap.parse_args()
+    doc = open(args.script, encoding='utf-8').read()
     rows = page_rows(doc) + SAMPLE_PAGE_ROWS
     rows.sort(key=lambda r: r['first'])
     welcome = teacher_rows(doc, 'Welcome timeline rows')

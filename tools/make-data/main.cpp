@@ -1,4 +1,5 @@
-// tarnova-make-data DIR: writes a complete data folder into DIR.
+// tarnova-make-data DIR: writes a complete data folder into DIR (--help says
+// how to call it).
 //
 // Everything is written into DIR's sibling ".<name>.incomplete" and renamed
 // to DIR when complete, so DIR is either whole or absent: a run stopped
@@ -9,6 +10,7 @@
 #include "make_data.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -35,18 +37,47 @@ bool makeAll(const std::string &dir)
 
 } // namespace
 
+constexpr const char *usage =
+    "usage: tarnova-make-data DIR\n"
+    "Writes a complete data folder into DIR, a folder that must not exist or be empty\n"
+    "(and not the current folder: the folder is renamed into place when complete).\n"
+    "A folder whose name starts with '-' is named as ./-name.\n";
+
 int main(int argc, char **argv)
 {
-    if (argc != 2 || argv[1][0] == '\0') {
-        std::fprintf(stderr, "usage: tarnova-make-data DIR\n");
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && argv[1][0] == '-') {
+        std::fprintf(stderr, "tarnova-make-data: unknown option %s\n", argv[1]);
+        std::fputs(usage, stderr);
         return 2;
     }
-    std::string named = argv[1];
-    while (named.size() > 1 && named.back() == '/') named.pop_back();
-    const fs::path target = fs::absolute(fs::path(named)).lexically_normal();
+    if (argc != 2 || argv[1][0] == '\0') {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    // The folder as it is meant: ".", ".." and symbolic links resolved, so
+    // that the sibling and the rename name the real folder and its parent.
+    std::error_code ec;
+    fs::path target = fs::weakly_canonical(fs::absolute(fs::path(argv[1])), ec);
+    if (ec) {
+        std::fprintf(stderr, "tarnova-make-data: cannot resolve %s: %s\n", argv[1], ec.message().c_str());
+        return 1;
+    }
+    if (!target.has_filename()) target = target.parent_path(); // "DIR/" names DIR
+    const fs::path here = fs::current_path(ec);
+    if (!ec && target == here) {
+        std::fprintf(stderr,
+                     "tarnova-make-data: %s is the folder you are in; the data folder is renamed into place when "
+                     "complete, which cannot be done to it: name it from its parent (cd .. && tarnova-make-data "
+                     "%s); nothing was written\n",
+                     target.c_str(), target.filename().c_str());
+        return 1;
+    }
     const fs::path work = target.parent_path() / ("." + target.filename().string() + ".incomplete");
 
-    std::error_code ec;
     if (fs::exists(target, ec) && !(fs::is_directory(target, ec) && fs::is_empty(target, ec))) {
         std::fprintf(stderr,
                      "tarnova-make-data: %s exists and is not an empty folder; nothing was written (remove it, or "

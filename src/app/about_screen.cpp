@@ -31,9 +31,9 @@ static void aboutAction(int32_t code)
 }
 
 static TemplateControl aboutControls[] = {
-    {&aboutState.closeButton, 0, 0, closeAction, 0,
-     "Release Button to return to the User selection dialog",
-     "Click to return to the User selection dialog", closeAction},
+    {.control = &aboutState.closeButton, .leftReleaseCode = closeAction,
+     .releaseHint = "Release Button to return to the User selection dialog",
+     .clickHint = "Click to return to the User selection dialog", .returnCode = closeAction},
 };
 
 static const ScreenInput aboutInput = {

@@ -140,8 +140,8 @@ static void loadingOwnAction(int32_t code)
 }
 
 static TemplateControl loadingControls[] = {
-    {&loadingState.exitButton, 0, 0, loadingExitAction, 0, "Release Button to exit program",
-     "Click to exit program", 0},
+    {.control = &loadingState.exitButton, .leftReleaseCode = loadingExitAction,
+     .releaseHint = "Release Button to exit program", .clickHint = "Click to exit program"},
 };
 
 static const int32_t loadingRunningPhase = 1;

@@ -29,8 +29,8 @@ static void unsupportedAction(int32_t code)
 }
 
 static TemplateControl unsupportedControls[] = {
-    {&unsupportedState.closeButton, 0, 0, closeAction, 0, "Release Button to terminate program",
-     "Click to terminate program", 0},
+    {.control = &unsupportedState.closeButton, .leftReleaseCode = closeAction,
+     .releaseHint = "Release Button to terminate program", .clickHint = "Click to terminate program"},
 };
 
 static const ScreenInput unsupportedInput = {

@@ -19,17 +19,19 @@
 
 #include "frame/controls.h"
 
+// A row of a screen's control table, filled by field name; what a row leaves
+// out is 0 (no code) or nullptr (no hint).
 struct TemplateControl {
-    ControlRecord *control;
+    ControlRecord *control = nullptr;
     // controlMouseButton's four codes. Push buttons act on the left release,
     // pop-up openers on the left press.
-    int32_t leftPressCode;
-    int32_t otherPressCode;
-    int32_t leftReleaseCode;
-    int32_t otherReleaseCode;
-    const char *releaseHint; // shown while a button is held over it ("Release Button to ...")
-    const char *clickHint;   // shown while the pointer rests over it ("Click to ...")
-    int32_t returnCode;      // posted by Return while it has the keyboard focus; 0 none
+    int32_t leftPressCode = 0;
+    int32_t otherPressCode = 0;
+    int32_t leftReleaseCode = 0;
+    int32_t otherReleaseCode = 0;
+    const char *releaseHint = nullptr; // shown while a button is held over it ("Release Button to ...")
+    const char *clickHint = nullptr;   // shown while the pointer rests over it ("Click to ...")
+    int32_t returnCode = 0;            // posted by Return while it has the keyboard focus; 0 none
 };
 
 struct ScreenInput {

@@ -219,13 +219,15 @@ void stopIntroSource(IntroSource source) { hooks.stopSource(source); }
 // ---- Controls and input ---------------------------------------------------
 
 static TemplateControl introControls[3] = {
-    {&introLesson.previousPage, 0, 0, introPreviousPageAction, 0,
-     "Release Button to repeat previous practice session", "Click to repeat previous practice session", 0},
-    {&introLesson.nextPage, 0, 0, introNextPageAction, 0,
-     "Release Button to leave current practice session and continue",
-     "Click to leave current practice session and continue", introNextPageAction},
-    {&introLesson.quit, 0, 0, introQuitAction, 0, "Release Button to return to the lessons choice menu",
-     "Click to return to the lessons choice menu", 0},
+    {.control = &introLesson.previousPage, .leftReleaseCode = introPreviousPageAction,
+     .releaseHint = "Release Button to repeat previous practice session",
+     .clickHint = "Click to repeat previous practice session"},
+    {.control = &introLesson.nextPage, .leftReleaseCode = introNextPageAction,
+     .releaseHint = "Release Button to leave current practice session and continue",
+     .clickHint = "Click to leave current practice session and continue", .returnCode = introNextPageAction},
+    {.control = &introLesson.quit, .leftReleaseCode = introQuitAction,
+     .releaseHint = "Release Button to return to the lessons choice menu",
+     .clickHint = "Click to return to the lessons choice menu"},
 };
 
 static bool onTopicPage(int32_t progress) { return progress >= introFirstTopicPage && progress <= introLastTopicPage; }

@@ -35,9 +35,9 @@ ExerciseScreenState &s = exerciseScreen;
 // ---- Input ----------------------------------------------------------------
 
 TemplateControl exerciseControls[] = {
-    {&exerciseScreen.quitControl, 0, 0, exerciseQuitAction, 0,
-     "Release Button to return to the lessons choice menu", "Click to return to the lessons choice menu",
-     exerciseQuitAction},
+    {.control = &exerciseScreen.quitControl, .leftReleaseCode = exerciseQuitAction,
+     .releaseHint = "Release Button to return to the lessons choice menu",
+     .clickHint = "Click to return to the lessons choice menu", .returnCode = exerciseQuitAction},
 };
 
 const int32_t alwaysRunning = 1;

@@ -123,18 +123,22 @@ void exerciseSampleAction(int32_t code)
 // ---- Input ------------------------------------------------------------------------------
 
 TemplateControl overviewControls[] = {
-    {&lessonOverviewState.startButton, 0, 0, infoStartAction, 0, "Release Button to start lesson",
-     "Click to start the lesson", infoStartAction},
-    {&lessonOverviewState.changeButton, 0, 0, infoChangeLessonAction, 0,
-     "Release Button to return to the lesson select menu", "Click to return to the lesson select menu", 0},
+    {.control = &lessonOverviewState.startButton, .leftReleaseCode = infoStartAction,
+     .releaseHint = "Release Button to start lesson", .clickHint = "Click to start the lesson",
+     .returnCode = infoStartAction},
+    {.control = &lessonOverviewState.changeButton, .leftReleaseCode = infoChangeLessonAction,
+     .releaseHint = "Release Button to return to the lesson select menu",
+     .clickHint = "Click to return to the lesson select menu"},
 };
 TemplateControl infoControls[] = {
-    {&exerciseInfoState.startButton, 0, 0, infoStartAction, 0, "Release Button to return to the exercise choices",
-     "Click to return to the exercise choices", infoStartAction},
+    {.control = &exerciseInfoState.startButton, .leftReleaseCode = infoStartAction,
+     .releaseHint = "Release Button to return to the exercise choices",
+     .clickHint = "Click to return to the exercise choices", .returnCode = infoStartAction},
 };
 TemplateControl sampleControls[] = {
-    {&exerciseSampleState.startButton, 0, 0, infoStartAction, 0, "Release Button to return to exercise choices",
-     "Click to return to exercise choices", infoStartAction},
+    {.control = &exerciseSampleState.startButton, .leftReleaseCode = infoStartAction,
+     .releaseHint = "Release Button to return to exercise choices", .clickHint = "Click to return to exercise choices",
+     .returnCode = infoStartAction},
 };
 
 const ScreenInput overviewInput = {

@@ -108,27 +108,31 @@ static void collectActiveControls()
 {
     LessonMenuState &s = lessonMenuState;
     int n = 0;
-    auto add = [&](ControlRecord *c, int32_t code, const char *release, const char *click) {
-        activeControls[n++] = {c, 0, 0, code, 0, release, click, 0};
-    };
-    if (s.listStart + 2 <= lastParamsLesson) add(&s.listRows[2], 0, nullptr, "Click to select lesson");
-    add(&s.statisticsButton, statisticsAction, "Release Button to display statistics", "Click to display statistics");
-    add(&s.graphButton, timeLineGraphAction, "Release Button to display TimeLineGraph",
-        "Click to display TimeLineGraph");
-    add(&s.numbersButton, timeLineNumbersAction, "Release Button to display TimeLineNumbers",
-        "Click to display TimeLineNumbers");
+    auto add = [&](const TemplateControl &row) { activeControls[n++] = row; };
+    if (s.listStart + 2 <= lastParamsLesson) add({.control = &s.listRows[2], .clickHint = "Click to select lesson"});
+    add({.control = &s.statisticsButton, .leftReleaseCode = statisticsAction,
+         .releaseHint = "Release Button to display statistics", .clickHint = "Click to display statistics"});
+    add({.control = &s.graphButton, .leftReleaseCode = timeLineGraphAction,
+         .releaseHint = "Release Button to display TimeLineGraph", .clickHint = "Click to display TimeLineGraph"});
+    add({.control = &s.numbersButton, .leftReleaseCode = timeLineNumbersAction,
+         .releaseHint = "Release Button to display TimeLineNumbers", .clickHint = "Click to display TimeLineNumbers"});
     if (shownLesson > 1)
-        add(&s.prevButton, prevLessonAction, "Release Button to select previous lessons",
-            "Click to select previous lessons");
+        add({.control = &s.prevButton, .leftReleaseCode = prevLessonAction,
+             .releaseHint = "Release Button to select previous lessons",
+             .clickHint = "Click to select previous lessons"});
     if (shownLesson < lastParamsLesson)
-        add(&s.nextButton, nextLessonAction, "Release Button to select further lessons",
-            "Click to select further lessons");
+        add({.control = &s.nextButton, .leftReleaseCode = nextLessonAction,
+             .releaseHint = "Release Button to select further lessons",
+             .clickHint = "Click to select further lessons"});
     if (startLessonClickable())
-        add(&s.startButton, startLessonAction, "Release Button to select further lessons",
-            "Click to select further lessons");
-    add(&s.exitButton, exitAction, "Release Button to exit the program", "Click to ext program");
-    add(&s.changeUserButton, changeUserAction, "Release Button to select another User",
-        "Click to return to the User selection dialog");
+        add({.control = &s.startButton, .leftReleaseCode = startLessonAction,
+             .releaseHint = "Release Button to select further lessons",
+             .clickHint = "Click to select further lessons"});
+    add({.control = &s.exitButton, .leftReleaseCode = exitAction, .releaseHint = "Release Button to exit the program",
+         .clickHint = "Click to ext program"});
+    add({.control = &s.changeUserButton, .leftReleaseCode = changeUserAction,
+         .releaseHint = "Release Button to select another User",
+         .clickHint = "Click to return to the User selection dialog"});
     lessonMenuInput.controlCount = n;
 }
 

@@ -20,9 +20,10 @@ constexpr int32_t pauseAction = 12;
 constexpr int32_t stopAction = 14;
 
 static TemplateControl lessonOneControls[] = {
-    {&lessonOneState.stopControl, 0, 0, stopAction, 0, "Release Button to quit exercise", "Click to finish exercise", 0},
-    {&lessonOneState.pauseControl, 0, 0, pauseAction, 0, "Release Button to continue exercise",
-     "Click to continue exercise", 0},
+    {.control = &lessonOneState.stopControl, .leftReleaseCode = stopAction,
+     .releaseHint = "Release Button to quit exercise", .clickHint = "Click to finish exercise"},
+    {.control = &lessonOneState.pauseControl, .leftReleaseCode = pauseAction,
+     .releaseHint = "Release Button to continue exercise", .clickHint = "Click to continue exercise"},
 };
 
 // The handlers act in state 0, the only state the screen has; its actions

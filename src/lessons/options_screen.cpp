@@ -177,11 +177,13 @@ void buildControlTable()
     if (built) return;
     built = true;
     int32_t i = 0;
-    dialogControls[i++] = {&s.goButton, 0, 0, optionsGoAction, 0,
-                           "Release Button to start the exercice with the selected options",
-                           "Click to start the exercice with the selected options", optionsGoAction};
-    dialogControls[i++] = {&s.trainingModeToggle, 0, 0, optionsTrainingModeAction, 0,
-                           "Release Button to activate trainingsmode options", "Click to activate trainingsmode options", 0};
+    dialogControls[i++] = {.control = &s.goButton, .leftReleaseCode = optionsGoAction,
+                           .releaseHint = "Release Button to start the exercice with the selected options",
+                           .clickHint = "Click to start the exercice with the selected options",
+                           .returnCode = optionsGoAction};
+    dialogControls[i++] = {.control = &s.trainingModeToggle, .leftReleaseCode = optionsTrainingModeAction,
+                           .releaseHint = "Release Button to activate trainingsmode options",
+                           .clickHint = "Click to activate trainingsmode options"};
     // Rows 0..3 (C..B), then the C6 key, then the second keys of C3, C4, C5.
     const int32_t order[noteKeyControls] = {
         0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
@@ -201,14 +203,15 @@ void buildControlTable()
         const std::string name = keyNoteName(noteOfKey(k));
         keyClickHints[k] = (k == 12 ? "CClick to include/exclude the note " : "Click to include/exclude the note ") + name;
         keyReleaseHints[k] = "Release Button to include/exclude the note " + name;
-        dialogControls[i++] = {&s.noteKeys[k], 0, 0, keyReleaseCode(k), 0, keyReleaseHints[k].c_str(),
-                               keyClickHints[k].c_str(), 0};
+        dialogControls[i++] = {.control = &s.noteKeys[k], .leftReleaseCode = keyReleaseCode(k),
+                               .releaseHint = keyReleaseHints[k].c_str(), .clickHint = keyClickHints[k].c_str()};
     }
-    dialogControls[i++] = {&s.exitButton, 0, 0, optionsExitAction, 0, "Release Button to exit the program",
-                           "Click to exit the program", 0};
-    dialogControls[i++] = {&s.changeLessonButton, 0, 0, optionsChangeLessonAction, 0,
-                           "Release Button to return to the select lesson menu",
-                           "Click to return to the select lesson menu", 0};
+    dialogControls[i++] = {.control = &s.exitButton, .leftReleaseCode = optionsExitAction,
+                           .releaseHint = "Release Button to exit the program",
+                           .clickHint = "Click to exit the program"};
+    dialogControls[i++] = {.control = &s.changeLessonButton, .leftReleaseCode = optionsChangeLessonAction,
+                           .releaseHint = "Release Button to return to the select lesson menu",
+                           .clickHint = "Click to return to the select lesson menu"};
     dialogInput.controlCount = i;
     // The check's rows are the dialog's rows of these buttons, found by
     // their control wherever they stand in the dialog's order.

@@ -48,12 +48,15 @@ static void noteStatisticsAction(int32_t code)
 }
 
 static TemplateControl noteStatisticsControls[] = {
-    {&noteStatisticsState.previousButton, 0, 0, previousPageAction, 0,
-     "Release Button to get to the previous statistics page", "Click to get to the previous statistics page", 0},
-    {&noteStatisticsState.nextButton, 0, 0, nextPageAction, 0, "Release Button to get to the next statistics page",
-     "Click to get to the next statistics page", 0},
-    {&noteStatisticsState.quitButton, 0, 0, quitAction, 0, "Release Button to return to the lessons choice menu",
-     "Click to return to the lessons choice menu", quitAction},
+    {.control = &noteStatisticsState.previousButton, .leftReleaseCode = previousPageAction,
+     .releaseHint = "Release Button to get to the previous statistics page",
+     .clickHint = "Click to get to the previous statistics page"},
+    {.control = &noteStatisticsState.nextButton, .leftReleaseCode = nextPageAction,
+     .releaseHint = "Release Button to get to the next statistics page",
+     .clickHint = "Click to get to the next statistics page"},
+    {.control = &noteStatisticsState.quitButton, .leftReleaseCode = quitAction,
+     .releaseHint = "Release Button to return to the lessons choice menu",
+     .clickHint = "Click to return to the lessons choice menu", .returnCode = quitAction},
 };
 
 static const ScreenInput noteStatisticsInput = {

@@ -78,14 +78,17 @@ static void scoreOverviewAction(int32_t code)
 }
 
 static TemplateControl scoreOverviewControls[] = {
-    {&scoreOverviewState.exitButton, 0, 0, exitAction, 0, "Release Button to continue with replay",
-     "Click to to continue with replay", 0},
-    {&scoreOverviewState.changeButton, 0, 0, changeLessonAction, 0, "Release Button to go to the lesson select menu",
-     "Click to go to the lesson select menu", changeLessonAction},
-    {&scoreOverviewState.repeatButton, 0, 0, repeatLessonAction, 0, "Release Button to repeat lesson",
-     "Click to go to repeat the lesson", repeatLessonAction},
-    {&scoreOverviewState.replayButton, 0, 0, replayAction, 0, "Release Button to replay the exercise",
-     "Click to replay the exercise", replayAction},
+    {.control = &scoreOverviewState.exitButton, .leftReleaseCode = exitAction,
+     .releaseHint = "Release Button to continue with replay", .clickHint = "Click to to continue with replay"},
+    {.control = &scoreOverviewState.changeButton, .leftReleaseCode = changeLessonAction,
+     .releaseHint = "Release Button to go to the lesson select menu",
+     .clickHint = "Click to go to the lesson select menu", .returnCode = changeLessonAction},
+    {.control = &scoreOverviewState.repeatButton, .leftReleaseCode = repeatLessonAction,
+     .releaseHint = "Release Button to repeat lesson", .clickHint = "Click to go to repeat the lesson",
+     .returnCode = repeatLessonAction},
+    {.control = &scoreOverviewState.replayButton, .leftReleaseCode = replayAction,
+     .releaseHint = "Release Button to replay the exercise", .clickHint = "Click to replay the exercise",
+     .returnCode = replayAction},
 };
 
 // Replay is the last control: while it is not offered, the mouse and the

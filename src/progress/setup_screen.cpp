@@ -59,13 +59,17 @@ static void setupBeforeCloseByClick() { setKeyboardFocus(nullptr); }
 static void setupAction(int32_t code);
 
 static TemplateControl setupControls[] = {
-    {&setupState.nameField, 0, 0, editNameAction, 0, "Release Button to activate Name Input Field",
-     "Click to clear and activate Name Input Field", 0},
-    {&setupState.passwordField, 0, 0, editPasswordAction, 0, "Release Button to activate Password Input Field",
-     "Click to clear and activate Password Input Field", 0},
-    {&setupState.goButton, 0, 0, goAction, 0, "Release Button to finish Installation and begin using the program",
-     "Click to finish Installation and begin using the program", goAction},
-    {&setupState.exitButton, 0, 0, exitAction, 0, "Release Button to Exit the program", "Click to Exit the program", 0},
+    {.control = &setupState.nameField, .leftReleaseCode = editNameAction,
+     .releaseHint = "Release Button to activate Name Input Field",
+     .clickHint = "Click to clear and activate Name Input Field"},
+    {.control = &setupState.passwordField, .leftReleaseCode = editPasswordAction,
+     .releaseHint = "Release Button to activate Password Input Field",
+     .clickHint = "Click to clear and activate Password Input Field"},
+    {.control = &setupState.goButton, .leftReleaseCode = goAction,
+     .releaseHint = "Release Button to finish Installation and begin using the program",
+     .clickHint = "Click to finish Installation and begin using the program", .returnCode = goAction},
+    {.control = &setupState.exitButton, .leftReleaseCode = exitAction,
+     .releaseHint = "Release Button to Exit the program", .clickHint = "Click to Exit the program"},
 };
 
 static bool setupOwnEditEnd();

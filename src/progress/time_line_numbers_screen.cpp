@@ -342,47 +342,53 @@ static void formSpecialKey(int32_t key)
 }
 
 static TemplateControl statisticsControls[] = {
-    {&timeLineNumbersState.controls[tlnPreviousPage], 0, 0, previousPageAction, 0,
-     "Release Button to get to the previous statistics page", "Click to get to the previous statistics page", 0},
-    {&timeLineNumbersState.controls[tlnNextPage], 0, 0, nextPageAction, 0,
-     "Release Button to get to the next statistics page", "Click to get to the next statistics page", 0},
-    {&timeLineNumbersState.controls[tlnPreviousDates], 0, 0, previousDatesAction, 0,
-     "Release Button to see previous dates", "Click to see previous dates", 0},
-    {&timeLineNumbersState.controls[tlnNextDates], 0, 0, nextDatesAction, 0, "Release Button to see more dates",
-     "Click to see more dates", 0},
-    {&timeLineNumbersState.controls[tlnExport], 0, 0, exportAction, 0,
-     "Release Button to export and save your progress statistics",
-     "Click to export and save your progress statistics", exportAction},
-    {&timeLineNumbersState.controls[tlnQuit], 0, 0, quitAction, 0, "Release Button to return to the lessons choice menu",
-     "Click to return to the lessons choice menu", quitAction},
+    {.control = &timeLineNumbersState.controls[tlnPreviousPage], .leftReleaseCode = previousPageAction,
+     .releaseHint = "Release Button to get to the previous statistics page",
+     .clickHint = "Click to get to the previous statistics page"},
+    {.control = &timeLineNumbersState.controls[tlnNextPage], .leftReleaseCode = nextPageAction,
+     .releaseHint = "Release Button to get to the next statistics page",
+     .clickHint = "Click to get to the next statistics page"},
+    {.control = &timeLineNumbersState.controls[tlnPreviousDates], .leftReleaseCode = previousDatesAction,
+     .releaseHint = "Release Button to see previous dates", .clickHint = "Click to see previous dates"},
+    {.control = &timeLineNumbersState.controls[tlnNextDates], .leftReleaseCode = nextDatesAction,
+     .releaseHint = "Release Button to see more dates", .clickHint = "Click to see more dates"},
+    {.control = &timeLineNumbersState.controls[tlnExport], .leftReleaseCode = exportAction,
+     .releaseHint = "Release Button to export and save your progress statistics",
+     .clickHint = "Click to export and save your progress statistics", .returnCode = exportAction},
+    {.control = &timeLineNumbersState.controls[tlnQuit], .leftReleaseCode = quitAction,
+     .releaseHint = "Release Button to return to the lessons choice menu",
+     .clickHint = "Click to return to the lessons choice menu", .returnCode = quitAction},
 };
 
-#define REPORT_BOX(i)                                                                                           \
-    {&timeLineNumbersState.controls[tlnReport1 + i], 0, 0, firstReportAction + i, 0,                                \
-     "Release Button to choose this report type", "Click to choose this report type", 0}
-#define REASON_BOX(i)                                                                                           \
-    {&timeLineNumbersState.controls[tlnReason1 + i], 0, 0, reasonActions[i], 0,                                     \
-     "Release Button to choose this reason for giving up", "Click to choose this reason for giving up", 0}
+#define REPORT_BOX(i)                                                                                                  \
+    {.control = &timeLineNumbersState.controls[tlnReport1 + i], .leftReleaseCode = firstReportAction + i,              \
+     .releaseHint = "Release Button to choose this report type", .clickHint = "Click to choose this report type"}
+#define REASON_BOX(i)                                                                                                  \
+    {.control = &timeLineNumbersState.controls[tlnReason1 + i], .leftReleaseCode = reasonActions[i],                   \
+     .releaseHint = "Release Button to choose this reason for giving up",                                              \
+     .clickHint = "Click to choose this reason for giving up"}
 
 static TemplateControl formControls[] = {
-    {&timeLineNumbersState.controls[tlnMale], 0, 0, maleAction, 0, "Release Button to set your gender to male",
-     "Click to set your gender to male", 0},
-    {&timeLineNumbersState.controls[tlnFemale], 0, 0, femaleAction, 0, "Release Button to set your gender to female",
-     "Click to set your gender to female", 0},
-    {&timeLineNumbersState.controls[tlnAge], 0, 0, ageAction, 0, "Release Button to set your age", "Click to set your age",
-     0},
-    {&timeLineNumbersState.controls[tlnExperience], openExperienceAction, 0, 0, 0,
-     "Release Button to select the field of your longest musical experience ",
-     "Click to select the field of your longest musical experience", 0},
-    {&timeLineNumbersState.controls[tlnYears], 0, 0, yearsAction, 0,
-     "Release Button to set the number of years of experience", "Click to set the number of years of experience", 0},
+    {.control = &timeLineNumbersState.controls[tlnMale], .leftReleaseCode = maleAction,
+     .releaseHint = "Release Button to set your gender to male", .clickHint = "Click to set your gender to male"},
+    {.control = &timeLineNumbersState.controls[tlnFemale], .leftReleaseCode = femaleAction,
+     .releaseHint = "Release Button to set your gender to female", .clickHint = "Click to set your gender to female"},
+    {.control = &timeLineNumbersState.controls[tlnAge], .leftReleaseCode = ageAction,
+     .releaseHint = "Release Button to set your age", .clickHint = "Click to set your age"},
+    {.control = &timeLineNumbersState.controls[tlnExperience], .leftPressCode = openExperienceAction,
+     .releaseHint = "Release Button to select the field of your longest musical experience ",
+     .clickHint = "Click to select the field of your longest musical experience"},
+    {.control = &timeLineNumbersState.controls[tlnYears], .leftReleaseCode = yearsAction,
+     .releaseHint = "Release Button to set the number of years of experience",
+     .clickHint = "Click to set the number of years of experience"},
     REPORT_BOX(0), REPORT_BOX(1), REPORT_BOX(2), REPORT_BOX(3),
     REASON_BOX(0), REASON_BOX(1), REASON_BOX(2), REASON_BOX(3), REASON_BOX(4), REASON_BOX(5),
-    {&timeLineNumbersState.controls[tlnExport], 0, 0, exportAction, 0,
-     "Release Button to export and save your progress statistics",
-     "Click to export and save your progress statistics", 0},
-    {&timeLineNumbersState.controls[tlnQuit], 0, 0, quitAction, 0, "Release Button to return to the lessons choice menu",
-     "Click to return to the lessons choice menu", 0},
+    {.control = &timeLineNumbersState.controls[tlnExport], .leftReleaseCode = exportAction,
+     .releaseHint = "Release Button to export and save your progress statistics",
+     .clickHint = "Click to export and save your progress statistics"},
+    {.control = &timeLineNumbersState.controls[tlnQuit], .leftReleaseCode = quitAction,
+     .releaseHint = "Release Button to return to the lessons choice menu",
+     .clickHint = "Click to return to the lessons choice menu"},
 };
 #undef REPORT_BOX
 #undef REASON_BOX

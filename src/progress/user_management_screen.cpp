@@ -112,35 +112,43 @@ static const ScreenInput userManagementInput = {
 static void describeControls()
 {
     int i = 0;
-    auto add = [&i](ControlRecord *c, int32_t pressCode, int32_t releaseCode, const char *releaseHint,
-                    const char *clickHint, int32_t returnCode) {
-        userManagementControls[i++] = {c, pressCode, 0, releaseCode, 0, releaseHint, clickHint, returnCode};
-    };
-    add(&userManagementState.aboutButton, 0, aboutAction, "Release Button to display About-Info", "Click to display About Info", 0);
+    auto add = [&i](const TemplateControl &row) { userManagementControls[i++] = row; };
+    add({.control = &userManagementState.aboutButton, .leftReleaseCode = aboutAction,
+         .releaseHint = "Release Button to display About-Info", .clickHint = "Click to display About Info"});
     for (int r = 1; r <= userRowCount; ++r) {
-        add(&userManagementState.nameButtons[r - 1], 0, startUserBase + r, "Release Button to start lesson with this user",
-            r == 1 ? "Click to start the lessons with this user" : "Click to start the lessons with this User",
-            startUserBase + r);
-        add(&userManagementState.tessituraButtons[r - 1], openRowListBase + r, 0, "Release Button to set Tessitura for this user",
-            "Click to set the Tessitura for this User", 0);
-        add(&userManagementState.deleteButtons[r - 1], 0, deleteUserBase + r, "Release Button to delete this user",
-            "Click to delete this User", 0);
+        add({.control = &userManagementState.nameButtons[r - 1], .leftReleaseCode = startUserBase + r,
+             .releaseHint = "Release Button to start lesson with this user",
+             .clickHint = r == 1 ? "Click to start the lessons with this user"
+                                 : "Click to start the lessons with this User",
+             .returnCode = startUserBase + r});
+        add({.control = &userManagementState.tessituraButtons[r - 1], .leftPressCode = openRowListBase + r,
+             .releaseHint = "Release Button to set Tessitura for this user",
+             .clickHint = "Click to set the Tessitura for this User"});
+        add({.control = &userManagementState.deleteButtons[r - 1], .leftReleaseCode = deleteUserBase + r,
+             .releaseHint = "Release Button to delete this user", .clickHint = "Click to delete this User"});
     }
     for (int r = 1; r <= userRowCount; ++r)
-        add(&userManagementState.importButtons[r - 1], 0, importBase + r, "Release Button to import statistics for this user",
-            "Click to import statistics for this User", 0);
-    add(&userManagementState.newUserField, 0, editNewUserAction, "Release Button to clear the field and enter a new user name",
-        "Click to enter a new user name", 0);
-    add(&userManagementState.newUserTessituraButton, openNewUserList, 0, "Release Button to set Tessitura for the new user",
-        "Click to set the Tessitura for the new User", 0);
-    add(&userManagementState.addUserButton, 0, addUserAction, "Release Button to add the new user to the selection list",
-        "Click to add the new user to the selection list", addUserAction);
-    add(&userManagementState.deletionPasswordField, 0, editPasswordAction, "Release Button to enter the password for user deletions",
-        "Click to clear and set the user deletion password", 0);
-    add(&userManagementState.authorizeButton, 0, authorizeAction, "Release Button to authorize/deauthorize user deletion",
-        "Click to activate/deactivate the authorization for user deletion", authorizeAction);
-    add(&userManagementState.exitButton, 0, exitAction, "Release Button to exit the program", "Click to exit the program",
-        0);
+        add({.control = &userManagementState.importButtons[r - 1], .leftReleaseCode = importBase + r,
+             .releaseHint = "Release Button to import statistics for this user",
+             .clickHint = "Click to import statistics for this User"});
+    add({.control = &userManagementState.newUserField, .leftReleaseCode = editNewUserAction,
+         .releaseHint = "Release Button to clear the field and enter a new user name",
+         .clickHint = "Click to enter a new user name"});
+    add({.control = &userManagementState.newUserTessituraButton, .leftPressCode = openNewUserList,
+         .releaseHint = "Release Button to set Tessitura for the new user",
+         .clickHint = "Click to set the Tessitura for the new User"});
+    add({.control = &userManagementState.addUserButton, .leftReleaseCode = addUserAction,
+         .releaseHint = "Release Button to add the new user to the selection list",
+         .clickHint = "Click to add the new user to the selection list", .returnCode = addUserAction});
+    add({.control = &userManagementState.deletionPasswordField, .leftReleaseCode = editPasswordAction,
+         .releaseHint = "Release Button to enter the password for user deletions",
+         .clickHint = "Click to clear and set the user deletion password"});
+    add({.control = &userManagementState.authorizeButton, .leftReleaseCode = authorizeAction,
+         .releaseHint = "Release Button to authorize/deauthorize user deletion",
+         .clickHint = "Click to activate/deactivate the authorization for user deletion",
+         .returnCode = authorizeAction});
+    add({.control = &userManagementState.exitButton, .leftReleaseCode = exitAction,
+         .releaseHint = "Release Button to exit the program", .clickHint = "Click to exit the program"});
 }
 
 // ---- controls ------------------------------------------------------------------

@@ -39,13 +39,15 @@ bool alReady = false;
 // ---- Input -----------------------------------------------------------------
 
 TemplateControl replayControls[] = {
-    {&s.pauseControl, 0, 0, replayPauseAction, 0, "Release Button to start / stop replay", "Click to start / stop replay",
-     0},
-    {&s.quitControl, 0, 0, replayQuitAction, 0, "Release Button to return to the lessons choice menu",
-     "Click to return to the lessons choice menu", replayQuitAction},
-    {&s.analyseCursor, replayCursorPressAction, 0, replayCursorReleaseAction, 0,
-     "Release Button to move analyze cursor to desired location", "Click to move analyze cursor to desired location",
-     0},
+    {.control = &s.pauseControl, .leftReleaseCode = replayPauseAction,
+     .releaseHint = "Release Button to start / stop replay", .clickHint = "Click to start / stop replay"},
+    {.control = &s.quitControl, .leftReleaseCode = replayQuitAction,
+     .releaseHint = "Release Button to return to the lessons choice menu",
+     .clickHint = "Click to return to the lessons choice menu", .returnCode = replayQuitAction},
+    {.control = &s.analyseCursor, .leftPressCode = replayCursorPressAction,
+     .leftReleaseCode = replayCursorReleaseAction,
+     .releaseHint = "Release Button to move analyze cursor to desired location",
+     .clickHint = "Click to move analyze cursor to desired location"},
 };
 
 const ScreenInput replayInput = {

@@ -41,7 +41,6 @@ static int32_t groupDepth = 0;
 static std::vector<StoreSaver> wantedSavers;
 static std::vector<StagedWrite> staged;
 static bool collecting = false; // the outermost endStoreUpdate runs the savers
-static bool commitInBackground = false; // the outermost end asked for the writer thread
 
 static std::map<std::string, int64_t> writeCounts;
 
@@ -332,9 +331,7 @@ void endStoreUpdate(StoreCommit commit)
     collecting = true;
     for (StoreSaver saver : savers) saver();
     collecting = false;
-    commitInBackground = commit == StoreCommit::inBackground;
-    commitStoreWrites();
-    commitInBackground = false;
+    commitStoreWrites(commit);
 }
 
 bool storeUpdateOpen() { return groupDepth > 0; }
@@ -640,7 +637,7 @@ static void writeTransaction(Transaction &t)
     closeAll(files);
 }
 
-void commitStoreWrites()
+void commitStoreWrites(StoreCommit commit)
 {
     if (collecting || staged.empty()) return;
     waitForStoreWrites(); // transactions reach the disk one at a time, in order
@@ -652,7 +649,7 @@ void commitStoreWrites()
             t.paths.emplace_back(name, storeFilePath(name));
     }
     t.journalPath = storeFilePath(journalName);
-    if (!commitInBackground) {
+    if (commit == StoreCommit::now) {
         writeTransaction(t);
         return;
     }

@@ -90,10 +90,11 @@ struct StoreFile {
 // range over the same bytes wins.
 void stageStoreWrite(const StoreFile &file, uint64_t offset, const uint8_t *bytes, std::size_t size);
 // Commits what was staged, unless the outermost endStoreUpdate is collecting
-// the savers of a group (it commits once they all ran). Ends the program with
-// the failing file's stop; the files are then as before the action, or, when
-// a failure left no way back, the journal restores them at the next start.
-void commitStoreWrites();
+// the savers of a group (it commits once they all ran, with its `commit`).
+// Ends the program with the failing file's stop; the files are then as before
+// the action, or, when a failure left no way back, the journal restores them
+// at the next start.
+void commitStoreWrites(StoreCommit commit = StoreCommit::now);
 // Stages the bytes of `now` that differ from `before` (same size), in runs of
 // whole 512-byte pieces.
 void stageChangedBytes(const StoreFile &file, const std::vector<uint8_t> &before, const std::vector<uint8_t> &now);

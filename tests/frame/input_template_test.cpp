@@ -54,10 +54,14 @@ bool nameFilter(int32_t id, unsigned char key, const std::string &)
 }
 
 TemplateControl controls[] = {
-    {&button, 0, 0, 20, 0, "Release Button to do it", "Click to do it", 20},
-    {&opener, 21, 0, 0, 0, "Release Button to choose", "Click to choose", 0},
-    {&nameField, 0, 0, 22, 0, "Release Button to name", "Click to name", 0},
-    {&passwordField, 0, 0, 23, 0, "Release Button to lock", "Click to lock", 0},
+    {.control = &button, .leftReleaseCode = 20, .releaseHint = "Release Button to do it", .clickHint = "Click to do it",
+     .returnCode = 20},
+    {.control = &opener, .leftPressCode = 21, .releaseHint = "Release Button to choose",
+     .clickHint = "Click to choose"},
+    {.control = &nameField, .leftReleaseCode = 22, .releaseHint = "Release Button to name",
+     .clickHint = "Click to name"},
+    {.control = &passwordField, .leftReleaseCode = 23, .releaseHint = "Release Button to lock",
+     .clickHint = "Click to lock"},
 };
 
 const ScreenInput screen = {

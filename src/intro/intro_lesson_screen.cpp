@@ -2,9 +2,7 @@
 
 #include "frame/capture.h"
 #include "frame/control_drawing.h"
-#include "frame/draw_list.h"
-#include "frame/gl_draw.h"
-#include "frame/kept_base.h"
+#include "frame/layered_frame.h"
 #include "frame/texture_pack.h"
 #include "frame/input_template.h"
 #include "frame/message_panel.h"
@@ -209,7 +207,7 @@ static const SamplePagesSound samplePagesSound = {startIntroClip, stopTeacherSou
 void setIntroLessonHooks(const IntroLessonHooks &h)
 {
     hooks = h;
-    setSamplePagesDraw(*h.draw, *h.draw);
+    setSamplePagesDraw(*h.draw);
     setSamplePagesSound(samplePagesSound);
 }
 
@@ -644,7 +642,7 @@ static void runLoadingStep(int32_t step)
     }
 }
 
-static void loadingFrame(ImmediateDraw &draw)
+static void loadingFrame(ImmediateDraw &window)
 {
     alertKind = 0;
     if (introLesson.pendingAction != 0 || introLesson.deferredAction != 0) {
@@ -657,6 +655,8 @@ static void loadingFrame(ImmediateDraw &draw)
         introLesson.deferredAction = 0;
     }
     const int32_t step = introLesson.step;
+    // Every loading frame differs (the bar grows): not in layers.
+    ImmediateDraw &draw = beginLayeredFrame(window, false);
     draw.beginFrame();
     draw.frameAnimation(step < 66 ? step / 5 : step);
     drawPageHead(draw);
@@ -674,7 +674,8 @@ static void loadingFrame(ImmediateDraw &draw)
     draw.popupList();
     draw.lessonMessagePanel(1, "Please wait: Initializing");
     drawBar(draw, 615 + 250.0 * step / 80);
-    draw.endFrame();
+    endLayeredFrame();
+    showLayeredFrame(window);
     advanceIntroStep();
     freeClockStart = introLesson.progress == introWaiting ? 0 : -20000;
 }
@@ -742,37 +743,30 @@ static bool rowStopsTeacher(int32_t first)
 static constexpr int16_t entryTeacher[10][2] = {{0, 0},     {0, 0},     {718, 230}, {870, 398}, {800, 168},
                                                 {870, 140}, {870, 140}, {870, 140}, {870, 400}, {870, 390}};
 
+// The teacher talks at every frame: a changing layer.
 static void drawTeacherAt(ImmediateDraw &draw, int32_t topic, int32_t x, int32_t y, int32_t step)
 {
-    if (topic == 1) drawBrimbleWelcomeTimeline(draw, x, y, step);
-    else drawBrimbleTimeline(draw, x, y, step);
+    changingLayer(draw, [topic, x, y, step](ImmediateDraw &g) {
+        if (topic == 1) drawBrimbleWelcomeTimeline(g, x, y, step);
+        else drawBrimbleTimeline(g, x, y, step);
+    });
 }
 
+// The bubble comes and goes with the teacher's words: a changing layer.
 static void drawRowBubble(ImmediateDraw &draw, const IntroPageRow &row)
 {
-    std::string fallback[3];
-    const char *l1 = row.lines[0], *l2 = row.lines[1], *l3 = row.lines[2];
+    if (row.bubble == IntroBubble::none) return;
+    std::string lines[3] = {row.lines[0], row.lines[1], row.lines[2]};
     if (row.first == 8863) { // topic 5's fallback terminator shows the exercise's state
-        fallback[0] = "Never should come here !!!!!!!!!!!  " + std::to_string(sample.phase);
-        fallback[1] = "ActionToTake= " + std::to_string(sample.replayEvent);
-        l1 = fallback[0].c_str();
-        l2 = fallback[1].c_str();
+        lines[0] = "Never should come here !!!!!!!!!!!  " + std::to_string(sample.phase);
+        lines[1] = "ActionToTake= " + std::to_string(sample.replayEvent);
     }
-    switch (row.bubble) {
-    case IntroBubble::down:
-        drawSpeechBubbleDown(draw, row.bubbleX, row.bubbleY, row.bubbleWidth, row.bubbleHeight, row.bubblePointer,
-                             l1, l2, l3);
-        break;
-    case IntroBubble::up:
-        drawSpeechBubbleUp(draw, row.bubbleX, row.bubbleY, row.bubbleWidth, row.bubbleHeight, row.bubblePointer,
-                           l1, l2, l3);
-        break;
-    case IntroBubble::right:
-        drawSpeechBubbleRight(draw, row.bubbleX, row.bubbleY, row.bubbleWidth, row.bubbleHeight,
-                              row.bubblePointer, l1, l2, l3);
-        break;
-    case IntroBubble::none: break;
-    }
+    changingLayer(draw, [r = row, lines](ImmediateDraw &g) {
+        const auto bubble = r.bubble == IntroBubble::down ? drawSpeechBubbleDown
+                            : r.bubble == IntroBubble::up ? drawSpeechBubbleUp
+                                                          : drawSpeechBubbleRight;
+        bubble(g, r.bubbleX, r.bubbleY, r.bubbleWidth, r.bubbleHeight, r.bubblePointer, lines[0], lines[1], lines[2]);
+    });
 }
 
 // The work of a topic's entry steps; true when the frame is an entry frame.
@@ -886,117 +880,31 @@ static void holdTopicPictures(int32_t topic, int32_t step)
     readImages50PictureAhead(next.images50);
 }
 
-// ---- The page's kept base ------------------------------------------------------
+// ---- The page's frame ---------------------------------------------------------
 //
-// A page's frame draws the cleared window, the head, the navigation and the
-// row's content (slides, diagrams, the overview mock), then the teacher, the
-// speech bubble and the message panel. The first part, the base, stays the
-// same for many frames while the teacher talks (a new mouth at every frame).
-// It is written down as a DrawList: the list, the pictures behind its
-// texture names, the looks of the navigation's buttons and the drawing
-// state it starts from make its signature. Once two frames in a row had the
-// same signature the window is kept after the base is drawn, and later frames
-// with it copy the window back instead of drawing the base, then set the
-// drawing state the base left. The teacher and all after it are drawn over
-// it as before. Every such frame has its base rasterized before the teacher
-// is drawn (endDrawingPass), as keeping it does: otherwise the teacher and
-// the bubble drawn into the same tiles could change how llvmpipe rounds the
-// base's colours, and a copy would differ from the frame it stands for.
+// A page's frame is drawn in layers (frame/layered_frame.h): the head, the
+// navigation and the row's content stay alike for many frames while the
+// teacher talks over them, and are copied back; the teacher, the speech
+// bubble and a sample exercise that runs on at every step are changing
+// layers. Only on the window's facade (a test's recorder takes every call
+// in order) and not while a pop-up list is open (it hides the texts under it).
 
-static DrawList pageBaseList;
-static bool pageBaseOpen = false;    // the list takes the base's calls
-static std::string lastPageBase;     // the last frame's signature
-static DrawState keptPageBaseState;  // the state the kept base leaves
-static int64_t pageBasesCopied = 0;
+// A terminator reached in this frame: the next topic starts once the frame's
+// layers are drawn (leaving the lesson frees the pictures they draw).
+static bool movingOnAfterFrame = false;
 
-int64_t introPageBasesCopied() { return pageBasesCopied; }
-
-static bool nextBaseInFull = false;
-
-void drawNextIntroPageBaseInFull() { nextBaseInFull = true; }
-
-// Written down and kept only when the window's own facade draws (a test's
-// recorder sees every call) and all of the base goes through it: on the
-// sample exercise's pages (topics 5 to 7, and topic 4 from its hand-over)
-// only while the pages' notation and pictures draw through the facade, and
-// not while a pop-up list is open (it hides the texts under it).
-static bool pageBaseKeepable(int32_t topic, int32_t step)
-{
-    if (hooks.draw != &glNotationDraw() || hooks.drawRowExtras != drawIntroRowExtras || popupOpen) return false;
-    const bool samplePage = (topic >= 5 && topic <= 7) || (topic == 4 && step >= 8302);
-    return !samplePage || sampleDrawingThroughFacade();
-}
-
-static ImmediateDraw &beginPageBase(ImmediateDraw &draw, bool keepable)
-{
-    pageBaseOpen = keepable;
-    if (!keepable) {
-        lastPageBase.clear();
-        return draw;
-    }
-    pageBaseList.clear();
-    return pageBaseList;
-}
-
-static ControlRecord *const navigationControls[3] = {&introLesson.previousPage, &introLesson.nextPage,
-                                                      &introLesson.quit};
-
-static std::string pageBaseSignature()
-{
-    if (!pageBaseList.comparable()) return {};
-    const std::string looks = controlsSignature(navigationControls, 3);
-    if (looks.empty()) return {};
-    std::string signature = "intro page";
-    addSignatureBytes(signature, texturePicturesChanged());
-    addUnsetDrawState(signature);
-    addSignatureText(signature, looks);
-    signature += pageBaseList.bytes();
-    return signature;
-}
-
-// Ends the base (once a frame): copies it back or draws it on `draw`, then
-// ends the drawing pass there.
-static void endPageBase(ImmediateDraw &draw)
-{
-    if (!pageBaseOpen) return;
-    pageBaseOpen = false;
-    if (nextBaseInFull) {
-        nextBaseInFull = false;
-        pageBaseList.drawOn(draw);
-        endDrawingPass();
-        return;
-    }
-    const std::string signature = pageBaseSignature();
-    if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
-        restoreDrawState(keptPageBaseState);
-        passControls(navigationControls, 3);
-        endDrawingPass();
-        ++pageBasesCopied;
-        return;
-    }
-    pageBaseList.drawOn(draw);
-    const bool repeated = !signature.empty() && signature == lastPageBase;
-    lastPageBase = signature;
-    if (repeated && keepBox(signature, 0, 0, windowWidth, windowHeight)) keptPageBaseState = captureDrawState();
-    else endDrawingPass();
-}
-
-// The sample pages end the base where their replay starts moving.
-static void endPageBaseOnFrameDraw() { endPageBase(*hooks.draw); }
-
-static void pageTimeline(ImmediateDraw &base, ImmediateDraw &draw)
+static void pageTimeline(ImmediateDraw &draw)
 {
     const int32_t topic = introLesson.progress - introFirstTopicPage + 1;
     const int32_t step = introLesson.step;
     holdTopicPictures(topic, step);
     holdTopicClips(topic, step);
-    const bool entry = runEntryStep(base, topic, step);
+    const bool entry = runEntryStep(draw, topic, step);
     if (topic == 1 && entry) return;
     if (topic == 5 && step >= 8355 && step < 8863) {
         sampleExerciseEvents(step);
         if (introLesson.lastSampleEvent == 8) {
-            moveOn();
-            setIntroStep(introTopicStartSteps[6]);
+            movingOnAfterFrame = true;
             return;
         }
     }
@@ -1010,8 +918,7 @@ static void pageTimeline(ImmediateDraw &base, ImmediateDraw &draw)
             entryRow.topic = int16_t(topic);
             entryRow.first = int16_t(start);
             entryRow.last = int16_t(firstRow - 1);
-            hooks.drawRowExtras(base, entryRow, step);
-            endPageBase(draw);
+            hooks.drawRowExtras(draw, entryRow, step);
             drawTeacherAt(draw, topic, entryTeacher[topic][0], entryTeacher[topic][1], step);
         }
         return;
@@ -1024,35 +931,40 @@ static void pageTimeline(ImmediateDraw &base, ImmediateDraw &draw)
     if (row->clipStepsAt >= 0)
         for (int32_t i = 0; i < row->clipStepCount; ++i)
             if (introClipSteps[row->clipStepsAt + i] == step) hooks.playClip(row->clip);
-    hooks.drawRowExtras(base, *row, step);
-    endPageBase(draw);
+    hooks.drawRowExtras(draw, *row, step);
     int32_t x = row->teacherX, y = row->teacherY;
     if (row->teacherMoves) teacherPositionOfRow(*row, step, x, y);
     drawTeacherAt(draw, topic, x, y, step);
     drawRowBubble(draw, *row);
-    if (step == introTerminatorSteps[topic]) moveOn();
+    if (step == introTerminatorSteps[topic]) movingOnAfterFrame = true;
 }
 
-static void pageFrame(ImmediateDraw &draw)
+static void pageFrame(ImmediateDraw &window)
 {
     if (introLesson.pendingAction != 0 || introLesson.deferredAction != 0) {
         handleIntroLessonAction();
         return;
     }
     const int32_t progress = introLesson.progress;
-    ImmediateDraw &base =
-        beginPageBase(draw, pageBaseKeepable(progress - introFirstTopicPage + 1, introLesson.step));
-    setSamplePagesDraw(base, draw, &base == &draw ? nullptr : endPageBaseOnFrameDraw);
-    base.beginFrame();
-    drawPageHead(base);
-    drawNavigation(base);
-    pageTimeline(base, draw);
-    endPageBase(draw);
-    setSamplePagesDraw(draw, draw);
+    ImmediateDraw &draw = beginLayeredFrame(window, &window == &glNotationDraw() && !popupOpen);
+    setSamplePagesDraw(draw);
+    draw.beginFrame();
+    drawPageHead(draw);
+    drawNavigation(draw);
+    pageTimeline(draw);
     trimWhenDue();
     draw.lessonMessagePanel(3, "Learn how the program works");
+    // Drawn before the voices change, as the single order draws the note
+    // they shake.
+    endLayeredFrame();
+    setSamplePagesDraw(window);
+    sampleFrameDrawn();
+    if (movingOnAfterFrame) {
+        movingOnAfterFrame = false;
+        moveOn();
+    }
     if (progress >= introFirstTopicPage + 2) hooks.tickVoices(); // from topic 3 on
-    draw.endFrame();
+    showLayeredFrame(window);
     advanceIntroStep();
 }
 

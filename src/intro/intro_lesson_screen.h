@@ -136,11 +136,5 @@ void teacherPositionOfRow(const IntroPageRow &row, int32_t step, int32_t &x, int
 // what it played), and stop a source.
 void startIntroClip(int32_t clip);
 void stopIntroSource(IntroSource source);
-// How many page frames copied their kept base back instead of drawing it
-// (tests and benchmarks).
-int64_t introPageBasesCopied();
-// The next page frame draws its base in full, keeps nothing and leaves what
-// is kept as it is (tests: the frame a copy must match).
-void drawNextIntroPageBaseInFull();
 // The OpenAL buffer holding clip 1..212 (0 while the clips are not loaded).
 uint32_t introClipBufferName(int32_t clip);

@@ -7,6 +7,7 @@
 #include "base/small_routines.h"
 #include "frame/gl_draw.h"
 #include "frame/immediate_draw.h"
+#include "frame/layered_frame.h"
 #include "frame/timer.h"
 #include "lessons/picture_sets.h"
 #include "intro/intro_tables.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -34,7 +36,7 @@ namespace {
 ImmediateDraw &draw();
 
 // The notation and the pictures go through the pages' facade (so a page's
-// kept base sees them), and only where a context exists: the tests run the
+// layers hold them), and only where a context exists: the tests run the
 // pages through a recording facade without one.
 void realStaffWithNote(int32_t note)
 {
@@ -42,7 +44,12 @@ void realStaffWithNote(int32_t note)
     ImmediateDraw &d = draw();
     d.grandStaff(100, 280, 0);
     d.grandStaffClefs(100);
-    d.staffNote(220, 0, note, 1);
+    // While the reference note sounds the note shakes at every frame: a
+    // changing layer then.
+    if (noteVoices[1].highlighted == 1)
+        changingLayer(d, [note](ImmediateDraw &g) { g.staffNote(220, 0, note, 1); }, staffNoteReach(220, 0, note));
+    else
+        d.staffNote(220, 0, note, 1);
 }
 
 void realPoint(double x, double y, double z)
@@ -89,9 +96,7 @@ SampleDrawHooks makeRealHooks()
 
 SampleDrawHooks hooks = makeRealHooks();
 ImmediateDraw *pageDraw = nullptr;
-ImmediateDraw *restDraw = nullptr; // where the pages draw once the base ended
-void (*baseEnd)() = nullptr;       // ends the frame's base (none: no base kept)
-bool replayMoves = false;          // the replay drawn runs on at every step
+bool replayMoves = false; // the replay drawn runs on at every step
 
 ImmediateDraw &draw()
 {
@@ -218,9 +223,9 @@ void drawTimeLineScale(ImmediateDraw &d)
     for (double x : {195.0, 225.0, 345.0, 615.0, 735.0}) d.line(x, 190, x, 200, -11);
 }
 
-void drawTimeLineProgress(ImmediateDraw &d, int32_t phase, int32_t tick)
+// The time line's red cursor, `c` pixels long (sampleTimeLineLength).
+void drawTimeLineProgress(ImmediateDraw &d, double c)
 {
-    const double c = sampleTimeLineLength(phase, tick, sample.delayMs);
     if (c != 0) {
         d.colour(1, 0, 0, 0.4f);
         d.lineWidth(3);
@@ -239,7 +244,7 @@ void bracket(ImmediateDraw &d, double x0, double x1)
 void drawTimeLine(ImmediateDraw &d, int32_t phase, int32_t tick)
 {
     drawTimeLineScale(d);
-    drawTimeLineProgress(d, phase, tick);
+    drawTimeLineProgress(d, sampleTimeLineLength(phase, tick, sample.delayMs));
 }
 
 std::string syllable() { return solfegeName(false, sample.note); }
@@ -307,10 +312,9 @@ void drawEndLine(ImmediateDraw &d, double x)
     d.line(x, 240, x, 620, -6);
 }
 
-void drawNoiseCue(ImmediateDraw &d)
+void drawNoiseCue(ImmediateDraw &d, int32_t dFrame)
 {
     const double D = sample.delayMs;
-    const int32_t dFrame = sample.delayFrame;
     if (dFrame < (D - 5000) / sampleFrameMs) return;
     grey(d);
     d.text(DrawnText::normal, lessonScreenFont, "Prepare", 510, 250);
@@ -360,19 +364,7 @@ const SampleDrawHooks &realSampleDrawHooks()
     return real;
 }
 void setSampleDrawHooks(const SampleDrawHooks &h) { hooks = h; }
-bool sampleDrawingThroughFacade()
-{
-    const SampleDrawHooks &r = realSampleDrawHooks();
-    return hooks.staffWithNote == r.staffWithNote && hooks.arrow == r.arrow && hooks.point == r.point &&
-           hooks.verdictIcon == r.verdictIcon && hooks.smallPicture == r.smallPicture &&
-           hooks.diagramPair == r.diagramPair;
-}
-void setSamplePagesDraw(ImmediateDraw &d, ImmediateDraw &rest, void (*endBase)())
-{
-    pageDraw = &d;
-    restDraw = &rest;
-    baseEnd = endBase;
-}
+void setSamplePagesDraw(ImmediateDraw &d) { pageDraw = &d; }
 
 namespace {
 SamplePagesSound screenSound = {};
@@ -388,58 +380,84 @@ void stopTeacher()
 
 void setSamplePagesSound(const SamplePagesSound &sound) { screenSound = sound; }
 
-// A replay that runs on at every step moves from its time line's progress
-// on (the progress, the delay, the traces and their cursors): the page's
-// kept base ends before it, and the rest of the page is drawn at every
-// frame in its order.
-ImmediateDraw &replayRestOn(ImmediateDraw &d)
+namespace {
+
+// A part of a replay that runs on at every step (its time line's progress,
+// the delay still to come, the traces and their cursors, the noise cue): a
+// changing layer of the page's frame (frame/layered_frame.h); the pieces it
+// draws through the hooks go to the layer's facade too. Else drawn at once.
+void movingPart(ImmediateDraw &d, const std::function<void(ImmediateDraw &)> &part)
 {
-    if (!replayMoves || baseEnd == nullptr || &d != pageDraw) return d;
-    baseEnd();
-    baseEnd = nullptr;
-    pageDraw = restDraw;
-    return *restDraw;
+    if (!replayMoves) {
+        part(d);
+        return;
+    }
+    changingLayer(d, [part](ImmediateDraw &g) {
+        ImmediateDraw *const page = pageDraw;
+        pageDraw = &g;
+        part(g);
+        pageDraw = page;
+    });
 }
 
-void drawSampleReplay(ImmediateDraw &base)
+} // namespace
+
+void drawSampleReplay(ImmediateDraw &d)
 {
-    const SampleReplayFrame &f = lastSampleReplayFrame();
+    const SampleReplayFrame f = lastSampleReplayFrame();
     const int32_t phase = sample.phase;
     // The delay bar lies behind everything (depth -12): without a depth
     // buffer it is drawn first, so the red part of the delay still to come
     // covers it.
-    drawDelayBar(base);
-    if (afterListen(f.phaseBefore)) drawTriangle(base);
-    drawStaffAndParameters(base);
-    drawDeviationAxes(base);
-    drawParameterLines(base);
-    drawExercisesToDo(base);
-    drawTimeLineScale(base);
-    ImmediateDraw &d = replayRestOn(base);
-    drawTimeLineProgress(d, phase, f.tick);
+    drawDelayBar(d);
+    if (afterListen(f.phaseBefore)) drawTriangle(d);
+    drawStaffAndParameters(d);
+    drawDeviationAxes(d);
+    drawParameterLines(d);
+    drawExercisesToDo(d);
+    drawTimeLineScale(d);
+    const double progress = sampleTimeLineLength(phase, f.tick, sample.delayMs);
+    movingPart(d, [progress](ImmediateDraw &g) { drawTimeLineProgress(g, progress); });
     if (phase == samplePhaseDelay) {
-        d.colour(1, 0, 0, 1);
-        d.quad(345 + sample.delayFrame * sampleFrameMs / sample.delayMs * 270, 156, 615, 184, -5);
+        const double toCome = 345 + sample.delayFrame * sampleFrameMs / sample.delayMs * 270;
+        movingPart(d, [toCome](ImmediateDraw &g) {
+            g.colour(1, 0, 0, 1);
+            g.quad(toCome, 156, 615, 184, -5);
+        });
         if (f.trainingShown >= 0) {
-            drawTrainingStaffTrace(d, f.trainingShown);
-            drawTrainingPlot(d, f.trainingShown);
-            if (f.trainingCursor) drawCursor(d, 345 + sample.trainingCursorX);
-            else drawEndLine(d, 465);
+            const double cursor = 345 + sample.trainingCursorX;
+            movingPart(d, [f, cursor](ImmediateDraw &g) {
+                drawTrainingStaffTrace(g, f.trainingShown);
+                drawTrainingPlot(g, f.trainingShown);
+                if (f.trainingCursor) drawCursor(g, cursor);
+                else drawEndLine(g, 465);
+            });
         }
     }
     if (phase == samplePhaseSing && f.testShown >= 0) {
-        drawTestStaffTrace(d, f.testShown);
-        drawTestPlot(d, f.testShown);
-        if (f.testCursor) drawCursor(d, 615 + sample.testCursorX);
-        else drawEndLine(d, 735);
+        const double cursor = 615 + sample.testCursorX;
+        movingPart(d, [f, cursor](ImmediateDraw &g) {
+            drawTestStaffTrace(g, f.testShown);
+            drawTestPlot(g, f.testShown);
+            if (f.testCursor) drawCursor(g, cursor);
+            else drawEndLine(g, 735);
+        });
     }
-    if (afterListen(phase)) drawNoteArrow();
+    if (afterListen(phase)) {
+        // The arrow sets its style's colour, but the staying calls after a
+        // moving part must start with one (frame/layered_frame.h).
+        grey(d);
+        drawNoteArrow();
+    }
     if (phase == samplePhaseSing || phase == samplePhaseFinished) drawTrainingPlot(d, sample.trainingLast - 1);
     if (phase == samplePhaseFinished) {
         drawTestStaffTrace(d, 43);
         drawTestPlot(d, 43);
     }
-    if (sample.delayMs >= 7500 && phase == samplePhaseDelay) drawNoiseCue(d);
+    if (sample.delayMs >= 7500 && phase == samplePhaseDelay) {
+        const int32_t delayFrame = sample.delayFrame;
+        movingPart(d, [delayFrame](ImmediateDraw &g) { drawNoiseCue(g, delayFrame); });
+    }
     if (afterListen(phase)) drawWindowLabels(d, phase != samplePhaseDelay);
     drawDelayLine(d);
 }
@@ -790,10 +808,22 @@ void sampleEntryStep(int32_t topic, int32_t step)
     if (topic == 6 && step == 8904) fillSamplePlotsFromTracks();
 }
 
+// The reference note of topic 5's listen event, started once the frame is
+// drawn: the frame's layers are drawn at its end, and the voices it
+// highlights shake the note from the next frame on.
+static bool referenceNoteDue = false;
+
 int32_t sampleExerciseAtTick(int32_t tick)
 {
     if (tick == 0) sample.phase = samplePhaseNotStarted;
     const int32_t event = replayAt(tick, true);
-    if (event == sampleEventListen) hooks.referenceNote();
+    if (event == sampleEventListen) referenceNoteDue = true;
     return event;
+}
+
+void sampleFrameDrawn()
+{
+    if (!referenceNoteDue) return;
+    referenceNoteDue = false;
+    hooks.referenceNote();
 }

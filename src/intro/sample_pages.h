@@ -23,6 +23,9 @@ void drawSampleRowExtras(int32_t row, int32_t step);
 // event for the clips and the move to topic 6).
 void sampleEntryStep(int32_t topic, int32_t step);
 int32_t sampleExerciseAtTick(int32_t tick);
+// The end of a page frame, once it is drawn: the reference note due at the
+// listen event starts (what it changes shows from the next frame on).
+void sampleFrameDrawn();
 // The drawRowExtras hook for the sample's rows (the pages' dispatcher calls
 // drawSampleRowExtras itself).
 void drawSampleRowExtrasOfRow(ImmediateDraw &draw, const IntroPageRow &row, int32_t step);
@@ -30,10 +33,10 @@ void drawSampleRowExtrasOfRow(ImmediateDraw &draw, const IntroPageRow &row, int3
 // answer (and the frame's capture counters as its recording hooks).
 void startSampleLesson();
 
-// The facade the pages draw through (glImmediateDraw() until set). A page
-// frame sets the one its base is written on, with endBase: a replay that
-// moves calls it where its moving parts start, then draws on `rest`.
-void setSamplePagesDraw(ImmediateDraw &draw, ImmediateDraw &rest, void (*endBase)() = nullptr);
+// The facade the pages draw through (glImmediateDraw() until set): the
+// page frame's. A replay that runs on at every step draws its moving parts
+// as changing layers of that frame (frame/layered_frame.h).
+void setSamplePagesDraw(ImmediateDraw &draw);
 
 // What the pages ask of the screen that shows them: a clip 1..212 started on
 // the teacher's source, and the teacher's source stopped. The screen installs
@@ -59,9 +62,6 @@ struct SampleDrawHooks {
 };
 const SampleDrawHooks &realSampleDrawHooks();
 void setSampleDrawHooks(const SampleDrawHooks &hooks);
-// True while the real hooks draw: all the pages draw then goes through the
-// facade set by setSamplePagesDraw.
-bool sampleDrawingThroughFacade();
 
 // The exercise layout of one replay frame and of a feedback stage (the
 // model's state after the call), for the pages and the tests.

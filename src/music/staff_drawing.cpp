@@ -1,6 +1,7 @@
 #include "music/staff_drawing.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <string>
 
 #include "frame/gl_draw.h"
@@ -201,4 +202,24 @@ void drawArrow(int32_t style, int32_t x1, int32_t y1, int32_t x2, int32_t y2, in
 void drawBigArrow(int32_t style, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width)
 {
     arrow(style, x1, y1, x2, y2, width, 35, 13, -7);
+}
+
+PixelBox staffNoteReach(int32_t x, int32_t key, int32_t note)
+{
+    const int32_t v = staffValueOfNote(note);
+    char mark = ' ';
+    const int32_t s = staffSlotForKey(v, key, mark);
+    // The picture and its accidental at the slot, shaken a pixel either way,
+    // the ledger lines and the head's dot; two pixels more round them all.
+    const int32_t y = s + staffPictureOffsetY;
+    int32_t bottom = y - 35, top = y + 34;
+    int32_t rows[2];
+    for (int32_t k = 0, n = ledgerLineRows(s, rows); k < n; ++k) {
+        bottom = std::min(bottom, rows[k] - 1);
+        top = std::max(top, rows[k] + 1);
+    }
+    const int32_t head = v + staffHeadOffsetY;
+    bottom = std::min(bottom, head - 2);
+    top = std::max(top, head + 2);
+    return {x - 18, bottom - 2, x + 51, top + 2};
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/gl_draw.h" // PixelBox
+
 // Treble lines y 480..560 and bass lines y 360..440 from x1 to x2, black at
 // alpha 0.4; a vertical line over both staves at x3 unless x3 is 0.
 void drawGrandStaff(int32_t x1, int32_t x2, int32_t x3);
@@ -38,3 +40,7 @@ void drawNoteImage(int32_t length, int32_t colour, int32_t x, int32_t y);
 // other style keeps the current colour), line width reset to 1 afterwards.
 void drawArrow(int32_t style, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width);
 void drawBigArrow(int32_t style, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width);
+
+// The window pixels drawStaffNote(x, key, note, ...) can touch, whatever
+// voice 1's shake.
+PixelBox staffNoteReach(int32_t x, int32_t key, int32_t note);

@@ -1,6 +1,7 @@
 #include "common/kept_frames.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/generated_data.h"
@@ -121,4 +122,43 @@ int checkDrawnAnewAfter(int32_t &frameCounter, const std::function<void()> &chan
     const ShownFrame copied = showFrame(frameCounter, 42);
     if (copied.copies != 1 || !sameFrame(copied, drawnFrame(frameCounter, 42))) return 4;
     return 0;
+}
+
+ShownFrame showFrameOf(const std::function<void()> &frame)
+{
+    const int64_t copies = copiesSoFar();
+    frame();
+    ShownFrame f;
+    f.pixels = readWindowPixels();
+    f.copies = copiesSoFar() - copies;
+    return f;
+}
+
+// The single order may round a rectangle's colour one step apart where
+// llvmpipe draws it on its faster path in one of the two (a tile holding
+// only rectangles: layered_frame.h), nothing more.
+static bool withinAStep(const ShownFrame &single, const ShownFrame &layered)
+{
+    if (single.pixels.size() != layered.pixels.size()) return false;
+    for (size_t i = 0; i < single.pixels.size(); ++i)
+        if (std::abs(single.pixels[i] - layered.pixels[i]) > 1) {
+            const size_t p = i / 4;
+            std::fprintf(stderr, "pixel %zu, %zu reads %d in the single order, %d in layers\n", p % windowWidth,
+                         p / windowWidth, single.pixels[i], layered.pixels[i]);
+            return false;
+        }
+    return true;
+}
+
+ShownFrame drawnFrameOf(const std::function<void()> &frame)
+{
+    drawNextLayeredFrame(NextFrame::inOrder);
+    const ShownFrame single = showFrameOf(frame);
+    drawNextLayeredFrame(NextFrame::inFull);
+    ShownFrame full = showFrameOf(frame);
+    if (!withinAStep(single, full)) {
+        std::fprintf(stderr, "the frame drawn in layers is not the one drawn in the single order\n");
+        full.pixels.clear();
+    }
+    return full;
 }

@@ -32,6 +32,15 @@ ShownFrame showFrame(int32_t &frameCounter, int32_t counter);
 ShownFrame drawnFrame(int32_t &frameCounter, int32_t counter);
 bool sameFrame(const ShownFrame &a, const ShownFrame &b);
 
+// The same for a screen whose frames move on by themselves (the state a
+// frame leaves is the next one's): `frame` sets the state the frame starts
+// from, then draws it. Drawn in full it is drawn in the single order and in
+// layers with nothing kept, which must read back alike (but for colours one
+// step apart where llvmpipe rounds a rectangle on its faster path); what is
+// kept stays, so the next frame shown may copy it.
+ShownFrame showFrameOf(const std::function<void()> &frame);
+ShownFrame drawnFrameOf(const std::function<void()> &frame);
+
 // Frames at counters over several animation pictures, each drawn in full,
 // then shown in a row (the first keeps the base, the others copy it): 0 when
 // every frame is its drawn one and every frame after the first a copy, else

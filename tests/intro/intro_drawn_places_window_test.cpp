@@ -22,6 +22,7 @@
 #include "base/shared.h"
 #include "frame/dispatch.h"
 #include "frame/immediate_draw.h"
+#include "frame/layered_frame.h"
 #include "frame/picture_catalogue.h"
 #include "intro/definition_panels.h"
 #include "intro/intro_pages.h"
@@ -154,7 +155,7 @@ std::vector<uint8_t> pageAt(int32_t topic, int32_t step)
     goToIntroTopic(1);
     for (int i = 0; i < 3; ++i) introFrame();
     setIntroStep(step);
-    drawNextIntroPageBaseInFull();
+    drawNextLayeredFrame(NextFrame::inFull);
     introFrame();
     return readWindowPixels();
 }

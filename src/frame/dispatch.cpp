@@ -67,7 +67,6 @@ void displayCurrentScreen()
     if (id != lastDisplayed) {
         if (lastDisplayed >= 0) returnFreeMemoryToSystem();
         lastDisplayed = id;
-        forgetBackdropCopy();
         forgetKeptBox();
     }
     // Pictures a visit to the introduction handed back come back a few per

@@ -7,7 +7,6 @@
 #include <GL/glx.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -188,22 +187,12 @@ void drawTexturedRect(unsigned int texture, double x0, double y0, double x1, dou
 
 namespace {
 
-// What decides the pixels a backdrop leaves on the cleared frame.
-struct BackdropKey {
-    std::array<double, 5> corners{};
-    std::array<GLfloat, 4> colour{}, clear{};
-    GLuint texture = 0;
-    GLint width = 0, height = 0;
-    GLboolean blend = GL_FALSE;
-    bool operator==(const BackdropKey &) const = default;
+// Whether the renderer has framebuffer objects (asked once, with a context).
+struct FramebufferCheck {
+    bool tried = false, usable = false;
 };
 
-struct BackdropCopy {
-    bool tried = false, usable = false, valid = false;
-    BackdropKey key;
-};
-
-BackdropCopy backdrop;
+FramebufferCheck framebuffers;
 
 bool framebufferObjects()
 {
@@ -302,68 +291,7 @@ void restoreWindowBox(const KeptPixels &k, GLint left, GLint bottom, GLint x, GL
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
 }
 
-KeptPixels backdropPixels, boxPixels;
-
-// The window's pixels into the backdrop's copy.
-bool keepWindowPixels(GLint width, GLint height)
-{
-    if (!makeKeptPixels(backdropPixels, width, height)) return false;
-    keepWindowBox(backdropPixels, 0, 0);
-    return true;
-}
-
-} // namespace
-
-void forgetBackdropCopy() { backdrop.valid = false; }
-
-void drawBackdropPicture(unsigned int texture, double x0, double y0, double x1, double y1, double z)
-{
-    if (!backdrop.tried && haveGlContext()) {
-        backdrop.tried = true;
-        backdrop.usable = framebufferObjects();
-    }
-    GLint readFramebuffer = 0, drawFramebuffer = 0;
-    if (backdrop.usable) {
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
-    }
-    if (!backdrop.usable || texture == 0 || readFramebuffer != 0 || drawFramebuffer != 0) {
-        drawTexturedRect(texture, x0, y0, x1, y1, z);
-        return;
-    }
-    BackdropKey key;
-    key.corners = {x0, y0, x1, y1, z};
-    glGetFloatv(GL_CURRENT_COLOR, key.colour.data());
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, key.clear.data());
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    key.texture = texture;
-    key.width = viewport[2];
-    key.height = viewport[3];
-    key.blend = glIsEnabled(GL_BLEND);
-    GLfloat modelView[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
-    static const GLfloat identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const bool plain = viewport[0] == 0 && viewport[1] == 0 && std::memcmp(modelView, identity, sizeof identity) == 0;
-    if (plain && backdrop.valid && backdrop.key == key) {
-        // The kept pixels of the picture's box (the window's pixels under
-        // it are the ones drawing it left), then the state drawing leaves.
-        const double W = key.width, H = key.height;
-        const GLint left = static_cast<GLint>(std::clamp(std::floor(std::min(x0, x1)), 0.0, W));
-        const GLint right = static_cast<GLint>(std::clamp(std::ceil(std::max(x0, x1)), 0.0, W));
-        const GLint bottom = static_cast<GLint>(std::clamp(std::floor(std::min(y0, y1)), 0.0, H));
-        const GLint top = static_cast<GLint>(std::clamp(std::ceil(std::max(y0, y1)), 0.0, H));
-        if (right > left && top > bottom)
-            restoreWindowBox(backdropPixels, 0, 0, left, bottom, right - left, top - bottom);
-        leaveTexturedRectState(texture);
-        return;
-    }
-    drawTexturedRect(texture, x0, y0, x1, y1, z);
-    backdrop.valid = plain && keepWindowPixels(key.width, key.height);
-    backdrop.key = key;
-}
-
-namespace {
+KeptPixels boxPixels;
 
 struct KeptBox {
     bool valid = false;
@@ -419,12 +347,12 @@ bool keepBox(const std::string &signature, int32_t left, int32_t bottom, int32_t
     kept.valid = false;
     ++kept.generation;
     if (!haveGlContext()) return false;
-    if (!backdrop.tried) {
-        backdrop.tried = true;
-        backdrop.usable = framebufferObjects();
+    if (!framebuffers.tried) {
+        framebuffers.tried = true;
+        framebuffers.usable = framebufferObjects();
     }
     GLint windowWidth = 0, windowHeight = 0, readFramebuffer = 0;
-    if (!backdrop.usable || !pixelProjection(windowWidth, windowHeight)) return false;
+    if (!framebuffers.usable || !pixelProjection(windowWidth, windowHeight)) return false;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
     if (readFramebuffer != 0 || !boxInside(left, bottom, width, height, windowWidth, windowHeight)) return false;
     if (!makeKeptPixels(boxPixels, width, height)) return false;

@@ -37,9 +37,9 @@ struct ImmediateDraw {
     // A 190 x 210-style picture quad: texture bound, texturing on, alpha test
     // > 0.1, culling on; corners (x0, y0)-(x1, y1), texture (0, 1) lower left.
     virtual void picture(uint32_t texture, double x0, double y0, double x1, double y1, double z) = 0;
-    // A picture lying on the cleared frame with nothing drawn before it; the
-    // window's facade keeps the pixels it leaves and copies them back on
-    // later frames (drawBackdropPicture). Otherwise as picture().
+    // A screen's backdrop: a picture lying on the cleared frame with nothing
+    // drawn before it, drawn as picture() (a layered frame keeps its pixels
+    // with the other staying calls).
     virtual void backdropPicture(uint32_t texture, double x0, double y0, double x1, double y1, double z)
     {
         picture(texture, x0, y0, x1, y1, z);

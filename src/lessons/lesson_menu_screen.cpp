@@ -4,16 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <string_view>
 
 #include "base/shared.h"
 #include "frame/capture.h"
 #include "frame/control_drawing.h"
-#include "frame/gl_draw.h"
 #include "frame/input_template.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/text.h"
-#include "frame/texture_pack.h"
 #include "frame/timer.h"
 #include "lessons/picture_sets.h"
 #include "lessons/lesson_menu_alert.h"
@@ -366,66 +364,24 @@ static void drawLowerArea(ImmediateDraw &draw)
     draw.text(DrawnText::normal, lessonMenuFont, "Change User ......", 470, 26);
 }
 
-static void appendField(std::string &signature, std::string_view field)
-{
-    signature += std::to_string(field.size());
-    signature += ':';
-    signature += field;
-}
-
-// What decides the window's pixels beneath the controls (the panels and the
-// lower area, drawLessonMenuPanels and drawLowerArea): the shown lesson (its
-// title, parameters, dial and chart come from the lesson tables), the user's
-// name and tessitura, the menu picture, the note column and the lower area's
-// font. None of it moves by itself (no animation draws there); the picture's
-// pixels stay those of its texture name while the menu is shown (a change of
-// screen forgets the kept box); what the panels take from the GL state
-// without setting it (blending off, the clear colour) is the same at the
-// start of every frame. Empty, nothing kept, while a pop-up list is
-// open (it hides the texts under it) and when a facade other than the
-// window's draws (a test's recorder then sees every call).
-static std::string menuPanelsSignature(const ImmediateDraw &draw, const LessonMenuPanelInput &in)
-{
-    if (popupOpen || &draw != &glImmediateDraw()) return {};
-    std::string signature = "lesson menu";
-    for (const int32_t v : {in.lesson, in.tessitura, static_cast<int32_t>(in.picture), lessonMenuFont})
-        appendField(signature, std::to_string(v));
-    appendField(signature, in.userName);
-    for (const std::string &syllable : in.column) appendField(signature, syllable);
-    return signature;
-}
-
-// The drawing state the panels leave, captured when they were kept.
-static DrawState keptPanelsState;
-
 static void displayLessonMenuScreen()
 {
     LessonMenuState &s = lessonMenuState;
     if (!beginScreenFrame(lessonMenuInput, setUpLessonMenu, handleLessonMenuAction, s.frameCounter, framePeriod))
         return;
-    ImmediateDraw &draw = lessonMenuHooks.draw != nullptr ? *lessonMenuHooks.draw : glImmediateDraw();
     LessonMenuPanelInput panels;
     panels.lesson = shownLesson;
     panels.userName = currentUserName;
     panels.tessitura = currentUserTessitura;
     panels.picture = diagramTextures[1];
     panels.column = noteColumn;
-    // Everything beneath the controls, kept after one frame and copied back
-    // while its signature stands: the copy covers the whole window, so the
-    // frame's clear is left out too, and the state drawing leaves (the clear's
-    // depth test included) is set instead.
-    const std::string signature = menuPanelsSignature(draw, panels);
-    if (!signature.empty() && drawKeptBox(signature, 0, 0, windowWidth, windowHeight)) {
-        restoreDrawState(keptPanelsState);
-    } else {
-        draw.beginFrame();
-        drawLessonMenuPanels(draw, panels);
-        drawLowerArea(draw);
-        if (!signature.empty() && keepBox(signature, 0, 0, windowWidth, windowHeight))
-            keptPanelsState = captureDrawState();
-    }
-    drawLessonMenuControls();
-    finishScreenFrame(4, "Select a lesson");
+    // A test's facade sees every call of the frame: not in layers.
+    ImmediateDraw *hook = lessonMenuHooks.draw;
+    ImmediateDraw &d = hook != nullptr ? beginLayeredFrame(*hook, false) : beginScreenLayers();
+    if (hook != nullptr) d.beginFrame();
+    drawLessonMenuPanels(d, panels);
+    drawLowerArea(d);
+    endScreenLayers(d, 4, "Select a lesson");
     endScreenFrame(s.frameCounter, framePeriod);
 }
 

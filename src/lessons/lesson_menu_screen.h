@@ -52,7 +52,7 @@ int32_t lessonMenuRowLesson(int32_t row);
 struct LessonMenuHooks {
     void (*loadMenuPicture)() = nullptr;    // default: Images51's first picture, at every visit (freed on leaving)
     void (*prepareLessonStart)() = nullptr; // default: setUpLessonOneScreen, setUpExerciseOptions
-    ImmediateDraw *draw = nullptr;          // default: glImmediateDraw()
+    ImmediateDraw *draw = nullptr;          // default: the window, in layers; a test's facade gets every call in order
 };
 extern LessonMenuHooks lessonMenuHooks;
 

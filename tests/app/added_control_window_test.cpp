@@ -21,6 +21,7 @@
 #include "common/window_pixels.h"
 #include "frame/dispatch.h"
 #include "frame/frame_stats.h"
+#include "lessons/lesson_menu_screen.h"
 #include "lessons/lesson_one_screen.h"
 #include "lessons/lesson_options.h"
 #include "lessons/lesson_state.h"
@@ -92,6 +93,24 @@ namespace {
     checkAddedControl(20);
 }
 
+// The lesson menu of lesson 3 with its picture: the control among the
+// panels, between Prev and the delay dial.
+[[noreturn]] void addToLessonMenu()
+{
+    openTestWindow("added_control_menu");
+    glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+    loadFramePictures();
+    resetToolkitState();
+    currentUserKey = 1;
+    lessonMenuScreenHandlers.create();
+    enterLessonMenu();
+    shownLesson = 3;
+    addControlToScreen(lessonMenuScreenId, 330, 200);
+    currentScreen = lessonMenuScreenId;
+    displayCurrentScreen(); // the set-up, which loads the picture
+    checkAddedControl(30);
+}
+
 bool haveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
 
 } // namespace
@@ -109,4 +128,11 @@ TEST_F(AddedControlWindow, AControlAddedToTheOptionsDialogIsDrawnAndHitAtEveryFr
     if (!haveDisplay()) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
     createStore();
     EXPECT_EXIT(addToOptionsDialog(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(AddedControlWindow, AControlAddedToTheLessonMenuIsDrawnAndHitAtEveryFrame)
+{
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    createStore();
+    EXPECT_EXIT(addToLessonMenu(), ::testing::ExitedWithCode(0), "");
 }

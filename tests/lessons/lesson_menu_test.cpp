@@ -1,5 +1,6 @@
 // The lesson menu through its handlers on a real store (users at lessons 1,
 // 3, 250, 556 and 557 in the file), and its panels read as a drawing trace.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_table.h"
+#include "common/kept_frames.h"
+#include "common/recording_draw.h"
 #include "common/rgba_texture.h"
 #include "common/screen_driver.h"
 #include "common/window_pixels.h"
+#include "frame/dispatch.h"
+#include "frame/frame_stats.h"
 #include "frame/gl_draw.h"
 #include "frame/text.h"
 #include "frame/capture.h"
@@ -332,50 +338,24 @@ TEST_F(LessonMenuTest, SetUpStopsTheCaptureAndThenShowsTheHandedAlert)
     EXPECT_EQ(currentScreen, lessonMenuScreenId);
 }
 
-// ---- kept panels in a window -------------------------------------------------------
+// ---- frames in layers in a window ---------------------------------------------------
 
-// Frames drawn through the display in a real window (the rig's X server),
-// read back from the back buffer after the swap (the software renderer's
-// swap copies it to the window and leaves it as it was). The texts each
-// frame draws are counted: a frame copied from the kept panels draws only
-// the controls' and the message panel's.
-int textsDrawn = 0;
-void countText(int32_t, std::string_view, double, double) { ++textsDrawn; }
-
+// Frames drawn through the dispatcher in a real window (the rig's X server),
+// read back and compared with the same frames drawn in the single order and
+// in layers with nothing kept (common/kept_frames.h).
 GLuint menuPictures[2];
 void testMenuPicture() { diagramTextures[1] = menuPictures[0]; }
 
-struct Frame {
-    std::vector<uint8_t> pixels;
-    int texts = 0;
-};
-
-Frame menuFrame()
+void check(int step, int result)
 {
-    textsDrawn = 0;
-    menu.frame();
-    return {readWindowPixels(), textsDrawn};
-}
-
-// A change made in place (the menu still shown): the next frame must be the
-// one drawn anew with it (the kept pixels forgotten), unlike the frame
-// before, and the frame after it a copy again. Returns 0 or the failed check.
-int redrawnAfter(const Frame &before)
-{
-    const Frame changed = menuFrame();
-    forgetKeptBox();
-    forgetBackdropCopy();
-    const Frame drawn = menuFrame();
-    const Frame copied = menuFrame();
-    if (changed.pixels != drawn.pixels) return 1; // stale pixels copied
-    if (changed.pixels == before.pixels) return 2;
-    if (copied.pixels != drawn.pixels || copied.texts >= drawn.texts) return 3;
-    return 0;
+    if (result == 0) return;
+    std::fprintf(stderr, "step %d: check %d failed\n", step, result);
+    _exit(10 * step + result);
 }
 
 // Runs in a child process (GLUT starts once per process); exits with the
 // number of the first check that failed.
-[[noreturn]] void drawKeptMenuFrames()
+[[noreturn]] void drawMenuInLayers()
 {
     openTestWindow("lesson_menu_test");
     glClearColor(0.9f, 0.9f, 0.9f, 1);
@@ -392,62 +372,73 @@ int redrawnAfter(const Frame &before)
         menuPictures[k] = textureFromRgba(rgba, 256, 256, GL_CLAMP_TO_EDGE, false);
     }
     lessonMenuHooks.loadMenuPicture = testMenuPicture;
+    setScreenLookup(screenHandlersFor); // the controls drawn are the current screen's
     currentUserName = "Ada";
     currentUserTessitura = 3;
     userRecords[0].currentLesson = 3;
     userRecords[0].lessonBlocks[0] = chosenNotes(true);
     enterLessonMenu();
     currentScreen = lessonMenuScreenId;
-    menu.frame(); // the set-up
-    setTextObserver(countText);
+    displayCurrentScreen(); // the set-up
+    int32_t &counter = lessonMenuState.frameCounter;
 
-    const Frame drawn = menuFrame();
-    const Frame copied = menuFrame();
-    if (copied.pixels != drawn.pixels) _exit(10);
-    if (copied.texts >= drawn.texts || copied.texts == 0) _exit(11); // copied, the controls drawn
-    // The controls follow the pointer over the copied panels.
+    check(1, checkCopiedFrames(counter, false));
+    // The controls follow the pointer: a button lit, then dark again.
     const ControlRecord &button = lessonMenuState.statisticsButton;
-    lessonMenuScreenHandlers.passiveMotion(ScreenDriver::gx(button), ScreenDriver::gy(button));
-    const Frame hover = menuFrame();
-    if (hover.pixels == drawn.pixels || hover.texts >= drawn.texts) _exit(12);
-    lessonMenuScreenHandlers.passiveMotion(0, 0);
-    const Frame away = menuFrame();
-    if (away.pixels != drawn.pixels || away.texts != copied.texts) _exit(13);
-    // A copy leaves the state drawing the panels leaves, whatever came before
-    // (here a wide line): the controls' outlines are drawn as before.
+    check(2, checkDrawnAnewAfter(counter, [&] {
+        passiveMotionCurrentScreen(ScreenDriver::gx(button), ScreenDriver::gy(button));
+    }));
+    check(3, checkDrawnAnewAfter(counter, [] { passiveMotionCurrentScreen(0, 0); }));
+    // Changes in place: another picture under the same frame, a renamed
+    // user, another lesson shown.
+    check(4, checkDrawnAnewAfter(counter, [] { diagramTextures[1] = menuPictures[1]; }));
+    check(5, checkDrawnAnewAfter(counter, [] { currentUserName = "Bob"; }));
+    check(6, checkDrawnAnewAfter(counter, [] {
+        const ControlRecord &next = lessonMenuState.nextButton;
+        mouseCurrentScreen(0, 0, ScreenDriver::gx(next), ScreenDriver::gy(next));
+        mouseCurrentScreen(0, 1, ScreenDriver::gx(next), ScreenDriver::gy(next));
+        displayCurrentScreen(); // the action, then the set-up of lesson 4
+        displayCurrentScreen();
+    }));
+    if (shownLesson != 4) _exit(69);
+    // Whatever state came before (here a wide line), a copy draws the
+    // controls' outlines as the frame drawn in full does.
+    showFrame(counter, 50);
     glLineWidth(5);
-    if (menuFrame().pixels != drawn.pixels) _exit(14);
-
-    // Changes in place redraw: another picture, a renamed user.
-    diagramTextures[1] = menuPictures[1];
-    if (const int f = redrawnAfter(drawn); f != 0) _exit(20 + f);
-    const Frame otherPicture = menuFrame();
-    currentUserName = "Bob";
-    if (const int f = redrawnAfter(otherPicture); f != 0) _exit(30 + f);
+    const ShownFrame wide = showFrame(counter, 51);
+    if (wide.copies != 1 || !sameFrame(wide, drawnFrame(counter, 51))) _exit(70);
 
     // An open pop-up list hides the texts it covers ("Tessitura:" at 300,
-    // 735 and on past the list): drawn fully every frame, never copied.
-    const Frame closed = menuFrame();
+    // 735 and on past the list): drawn at every frame, never copied.
+    const ShownFrame closed = showFrame(counter, 52);
     ControlRecord opener;
     initControl(&opener, {.kind = kindPopupOpener, .left = 295, .right = 330, .bottom = 740, .top = 758});
     const std::string items[] = {"one"};
     openPopupList(&opener, 1, items, 1);
-    const Frame open = menuFrame();
-    forgetKeptBox();
-    forgetBackdropCopy();
-    const Frame openDrawn = menuFrame();
-    if (open.pixels != openDrawn.pixels || open.texts != openDrawn.texts) _exit(40);
-    if (open.texts <= closed.texts) _exit(41);
+    const ShownFrame open = showFrame(counter, 53);
+    if (open.copies != 0 || open.pixels == closed.pixels) _exit(80);
+    if (showFrame(counter, 54).copies != 0 || !sameFrame(showFrame(counter, 55), open)) _exit(81);
     closePopupList();
-    const Frame closedAgain = menuFrame();
-    if (closedAgain.pixels != closed.pixels || menuFrame().pixels != closed.pixels) _exit(42);
+    check(9, checkCopiedFrames(counter, false));
+
+    // A test's facade is handed every call of the frame, in order: the
+    // panels, the controls, nothing copied.
+    RecordingDraw trace;
+    lessonMenuHooks.draw = &trace;
+    const int64_t copies = frameStats.layersCopied;
+    for (int i = 0; i < 3; ++i) displayCurrentScreen();
+    const std::vector<std::string> &ops = trace.ops;
+    const auto at = [&ops](const std::string &op) { return std::find(ops.begin(), ops.end(), op) - ops.begin(); };
+    if (frameStats.layersCopied != copies || ops.empty() || ops.front() != "begin" ||
+        !(at("text 30 735 User:") < at("controls") && at("controls") < at("popup") && at("popup") < long(ops.size())))
+        _exit(90);
     _exit(0);
 }
 
-TEST_F(LessonMenuTest, FramesCopiedFromTheKeptPanelsAreTheDrawnFramesUntilWhatDecidesThemChanges)
+TEST_F(LessonMenuTest, FramesCopiedInLayersAreTheDrawnFramesUntilWhatDecidesThemChanges)
 {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
-    EXPECT_EXIT(drawKeptMenuFrames(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(drawMenuInLayers(), ::testing::ExitedWithCode(0), "");
 }
 
 // ---- panels ---------------------------------------------------------------------

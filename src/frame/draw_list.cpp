@@ -210,9 +210,18 @@ void DrawList::arrow(bool big, int32_t style, int32_t x1, int32_t y1, int32_t x2
 }
 void DrawList::trebleStaff(int32_t x1, int32_t x2) { put(written, Op::trebleStaff, x1, x2); }
 void DrawList::trebleClef(int32_t x) { put(written, Op::trebleClef, x); }
+namespace {
+StaffNoteLooks staffNoteLooks = nullptr;
+} // namespace
+
+void setStaffNoteLooks(StaffNoteLooks looks) { staffNoteLooks = looks; }
+
 void DrawList::staffNote(int32_t x, int32_t key, int32_t note, int32_t colour)
 {
     put(written, Op::staffNote, x, key, note, colour);
+    std::string looks;
+    if (staffNoteLooks) staffNoteLooks(looks, key, note, colour);
+    addSignatureText(written, looks);
 }
 void DrawList::grandStaff(int32_t x1, int32_t x2, int32_t x3) { put(written, Op::grandStaff, x1, x2, x3); }
 void DrawList::grandStaffClefs(int32_t x) { put(written, Op::grandStaffClefs, x); }
@@ -374,7 +383,9 @@ void DrawList::drawOn(ImmediateDraw &d, size_t from, size_t to) const
         case Op::trebleClef: d.trebleClef(r.get<int32_t>()); break;
         case Op::staffNote: {
             const auto x = r.get<int32_t>(), key = r.get<int32_t>(), note = r.get<int32_t>();
-            d.staffNote(x, key, note, r.get<int32_t>());
+            const auto colour = r.get<int32_t>();
+            r.text(); // its looks
+            d.staffNote(x, key, note, colour);
             break;
         }
         case Op::grandStaff: {

@@ -6,13 +6,20 @@
 // the fonts' glyphs, the looks of the screen's controls (controls()), an open
 // pop-up list (hidden texts) and the drawing state the first calls find;
 // the looks of a control drawn by control() and of the message panels (the
-// icon's texture and the lines they show) are written with them.
+// icon's texture and the lines they show) are written with them, and so are
+// a staff note's (what the notation, which draws it, says decides its
+// pixels besides the call's arguments: setStaffNoteLooks).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "frame/immediate_draw.h"
+
+// The looks of a staff note besides its arguments, written by the notation
+// (music/notation_draw.cpp sets it: the frame does not know the voices).
+using StaffNoteLooks = void (*)(std::string &written, int32_t key, int32_t note, int32_t colour);
+void setStaffNoteLooks(StaffNoteLooks looks);
 
 struct DrawList final : ImmediateDraw {
     // The calls so far (see above).

@@ -342,6 +342,19 @@ int64_t keptBoxGeneration() { return kept.generation; }
 
 void endDrawingPass() { glFlush(); }
 
+void setFrameStartState()
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glLineWidth(1);
+    glPointSize(1);
+    glMatrixMode(GL_MODELVIEW);
+}
+
 bool keepBox(const std::string &signature, int32_t left, int32_t bottom, int32_t width, int32_t height)
 {
     kept.valid = false;

@@ -81,6 +81,12 @@ int64_t keptBoxGeneration();
 // would have kept it, so the kept pixels are the ones it draws.
 void endDrawingPass();
 
+// The state a frame starts from (the window facade's beginFrame sets it
+// after the clear; a frame that copies its staying layers back sets it
+// after the copy): depth test LESS, blending, scissor and texturing off,
+// texture env MODULATE, line width and point size 1, the model view matrix.
+void setFrameStartState();
+
 // The fixed-function state the screens' drawing helpers change (gl_draw,
 // text, control_drawing, the immediate-draw facade), so a screen that copies
 // pixels back instead of drawing them (drawKeptBox) can leave the state the

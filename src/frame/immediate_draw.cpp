@@ -21,15 +21,7 @@ struct GlImmediateDraw final : ImmediateDraw {
     void beginFrame() override
     {
         glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDisable(GL_BLEND);
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_TEXTURE_2D);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glLineWidth(1);
-        glPointSize(1);
-        glMatrixMode(GL_MODELVIEW);
+        setFrameStartState();
     }
     void endFrame() override
     {

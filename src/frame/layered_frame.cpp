@@ -21,6 +21,7 @@
 #include "frame/text.h"
 #include "frame/text_field.h"
 #include "frame/texture_pack.h"
+#include "frame/timer.h"
 #include "platform/window_copy.h"
 
 namespace {
@@ -476,6 +477,7 @@ bool endLayeredFrame()
     if (!drawableApart()) {
         layers.lastSignature.clear();
         layers.lastCopied = false;
+        ++frameStats.layersDrawn;
         drawInOrder(target);
         return false;
     }
@@ -488,11 +490,15 @@ bool endLayeredFrame()
         for (const Changing &c : layers.changing) addSignatureBytes(signature, c.mark);
         signature += layers.staying.bytes();
     }
+    const double copyStart = readClockMs(CLOCK_MONOTONIC);
     const bool copied =
         !signature.empty() && !inFull &&
         (backHoldsK ? drawKeptBoxParts(signature, 0, 0, windowWidth, windowHeight, layers.backBoxes)
                     : drawKeptBox(signature, 0, 0, windowWidth, windowHeight));
     if (copied) {
+        frameStats.layersCopyMs += readClockMs(CLOCK_MONOTONIC) - copyStart;
+        // The copy stands for pass 1, which started with beginFrame.
+        setFrameStartState();
         endDrawingPass();
         const std::vector<ControlRecord *> &shown = layers.recorder.controlsWritten;
         passControls(shown.data(), static_cast<int32_t>(shown.size()));
@@ -504,15 +510,21 @@ bool endLayeredFrame()
         layers.leavesK = true;
         return true;
     }
+    ++frameStats.layersDrawn;
     std::vector<Colour> colours;
     drawStaying(target, colours);
     // Kept once two frames in a row had the signature, or at once after a
     // frame that copied: the layers stood still until this change, which
     // then mostly stays for frames (a note reached), where a frame of a
     // sliding view changes at every frame and keeps nothing.
+    const double keepStart = readClockMs(CLOCK_MONOTONIC);
     const bool keep = !signature.empty() && !inFull &&
                       (signature == layers.lastSignature || layers.lastCopied) &&
                       keepBox(signature, 0, 0, windowWidth, windowHeight);
+    if (keep) {
+        frameStats.layersKeepMs += readClockMs(CLOCK_MONOTONIC) - keepStart;
+        ++frameStats.layersKept;
+    }
     layers.lastSignature = signature;
     if (!inFull) layers.lastCopied = false;
     endDrawingPass();
@@ -526,6 +538,7 @@ bool endLayeredFrame()
 
 void showLayeredFrame(ImmediateDraw &target)
 {
+    const double start = readClockMs(CLOCK_MONOTONIC);
     if (layers.leavesK && showWindowByCopy(windowWidth, windowHeight)) {
         layers.backHoldsK = true;
         std::swap(layers.backBoxes, layers.drawnBoxes);
@@ -535,6 +548,7 @@ void showLayeredFrame(ImmediateDraw &target)
         layers.backHoldsK = false;
     }
     layers.leavesK = false;
+    frameStats.layersShowMs += readClockMs(CLOCK_MONOTONIC) - start;
 }
 
 ImmediateDraw &beginScreenLayers()
@@ -544,7 +558,9 @@ ImmediateDraw &beginScreenLayers()
     return d;
 }
 
-void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status)
+namespace {
+
+void endLayers(ImmediateDraw &d, bool lessonPanel, int32_t icon, std::string_view status)
 {
     d.controls();
     d.popupList();
@@ -556,9 +572,19 @@ void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status)
         g.colour(0, 0, 0, 0.4f);
         g.line(caret.x, caret.bottom, caret.x, caret.top, -2);
     });
-    d.messagePanel(icon, status);
+    if (lessonPanel) d.lessonMessagePanel(icon, status);
+    else d.messagePanel(icon, status);
     endLayeredFrame();
     showLayeredFrame(glImmediateDraw());
+}
+
+} // namespace
+
+void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status) { endLayers(d, false, icon, status); }
+
+void endLessonScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status)
+{
+    endLayers(d, true, icon, status);
 }
 
 void drawNextLayeredFrame(NextFrame how)

@@ -37,8 +37,9 @@
 // changing layers lie.)
 //
 // No drawing state is captured or restored: every call sets the state it
-// uses (beginFrame starts the frame from the state the others expect, and a
-// call that changes it sets it back), but for the colour, which a staying
+// uses (beginFrame starts the frame from the state the others expect, a
+// frame that copies K back sets that state after the copy, and a call that
+// changes it sets it back), but for the colour, which a staying
 // call after a changing layer must set first (else the frame is drawn in the
 // single order) and which pass 2 gives each changing layer as pass 1 found it.
 #pragma once
@@ -80,6 +81,8 @@ ImmediateDraw &beginScreenLayers();
 // text caret (a changing layer), the message panel; then drawn or copied,
 // and shown.
 void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status);
+// The same with the lesson screens' message panel (drawLessonMessagePanel).
+void endLessonScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status);
 
 // How the next frame in layers is drawn, for tests: in layers with nothing
 // copied or kept (its signature counts as the last frame's, as any drawn

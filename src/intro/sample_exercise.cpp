@@ -206,15 +206,15 @@ void prepareSampleExercise(bool topicEntry)
     sample.note = sampleNoteIndex;
     sample.delayFrame = 0;
     sample.trainingCounter = 0;
-    const LessonParams &p = lessonParamsTable[sampleLessonIndex];
-    sample.delayMs = p.delayMs;
-    sample.maxTolCents = p.maxTolCents;
-    sample.maxDevCents = p.maxDevCents;
-    sample.noteCount = p.noteCount;
-    sample.exercisesToDo = p.exercisesPerLesson;
+    const ExerciseLimits l = limitsOf(lessonParamsTable[sampleLessonIndex]);
+    sample.delayMs = l.delayMs;
+    sample.maxTolCents = l.maxTolCents;
+    sample.maxDevCents = l.maxDevCents;
+    sample.noteCount = l.noteCount;
+    sample.exercisesToDo = l.exercises;
     if (topicEntry) {
         sample.referenceHz = noteFrequencies[noteOfStaffValue(staffValueOfNote(sample.note))];
-        sample.delayMs = 1500 * roundNearest(sample.delayMs / 1500);
+        sample.delayMs = 1500.0 * l.delayUnits;
     }
     sample.phase = samplePhaseNotStarted;
     sample.clockRebasePending = false;

@@ -191,7 +191,7 @@ void preparationFrame()
     case 2:
         hooks.loadPicturePack(49);
         if (lesson >= firstParamsLesson && lesson <= lastParamsLesson)
-            r.delayUnits = roundToInt32(lessonParamsTable[lesson].delayMs / 1500.0);
+            r.delayUnits = limitsOf(lessonParamsTable[lesson]).delayUnits;
         break;
     case 3: setProgressStep(20); break;
     case 20:
@@ -226,12 +226,12 @@ void waitInitialisationFrame()
     hooks.resetReplayPlayPosition();
     const int32_t L = inputs.lesson;
     if (L >= 3 && L <= lastExerciseLesson) {
-        const LessonParams &p = lessonParamsTable[L];
-        r.exerciseDelayMs = p.delayMs;
-        r.maxToleranceCents = p.maxTolCents;
-        r.maxDeviationCents = p.maxDevCents;
-        r.notesToTrain = p.noteCount;
-        r.exercisesLeft = p.exercisesPerLesson;
+        const ExerciseLimits l = limitsOf(lessonParamsTable[L]);
+        r.exerciseDelayMs = l.delayMs;
+        r.maxToleranceCents = l.maxTolCents;
+        r.maxDeviationCents = l.maxDevCents;
+        r.notesToTrain = l.noteCount;
+        r.exercisesLeft = l.exercises;
     } else {
         r.maxDeviationCents = 50;
         r.maxToleranceCents = 75;

@@ -1,5 +1,7 @@
 #include "lessons/lesson_params.h"
 
+#include "base/rounding.h"
+
 // The curriculum. Lessons 3..482: groups of three with one delay, the delay
 // growing by 1.5 s per group, the deviation limits tightening inside each
 // group, the note count falling from 8 to 1. Lessons 483..503 bring the note
@@ -38,6 +40,12 @@ static constexpr std::array<LessonParams, lastParamsLesson + 1> buildLessonParam
 constexpr std::array<LessonParams, lastParamsLesson + 1> lessonParamsTable = buildLessonParams();
 static_assert(sizeof(LessonParams) == 40);
 static_assert(lessonParamsTable[482].delayMs == 240000 && lessonParamsTable[556].delayMs == 1200000);
+
+ExerciseLimits limitsOf(const LessonParams &p)
+{
+    return {p.delayMs, roundToInt32(p.delayMs / 1500.0), p.maxDevCents, p.maxTolCents, p.noteCount,
+            p.exercisesPerLesson};
+}
 
 struct TitleTexts {
     char text[558][17];

@@ -11,7 +11,7 @@
 #include "frame/layered_frame.h"
 #include "frame/screen_frame.h"
 #include "frame/text.h"
-#include "lessons/exercise_drawing.h"
+#include "lessons/pitch_traces.h"
 #include "lessons/exercise_run.h"
 #include "lessons/lesson_one_screen.h"
 #include "lessons/lesson_options.h"

@@ -1,12 +1,14 @@
 #include "music/notation_draw.h"
 
+#include "frame/draw_list.h"
 #include "music/staff_drawing.h"
 
 namespace {
 
 // The window's facade with the notation's pieces drawn too.
 struct GlNotationDraw final : ForwardingDraw {
-    GlNotationDraw() : ForwardingDraw(glImmediateDraw()) {}
+    // A staff note written down carries what else decides its pixels.
+    GlNotationDraw() : ForwardingDraw(glImmediateDraw()) { setStaffNoteLooks(writeStaffNoteLooks); }
     void arrow(bool big, int32_t style, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width) override
     {
         if (big) drawBigArrow(style, x1, y1, x2, y2, width);

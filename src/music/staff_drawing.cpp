@@ -128,7 +128,7 @@ void takeStaffNoteVoices(int32_t note)
     playingVoices[1].staffValue = staffValueOfNote(note);
 }
 
-std::string staffNoteSignature(int32_t key, int32_t note, int32_t colour)
+void writeStaffNoteLooks(std::string &looks, int32_t key, int32_t note, int32_t colour)
 {
     char mark = ' ';
     const int32_t s = staffSlotForKey(staffValueOfNote(note), key, mark);
@@ -145,7 +145,7 @@ std::string staffNoteSignature(int32_t key, int32_t note, int32_t colour)
                               v.highlighted == 1 ? noteShakeOffset.dx : 0,
                               v.highlighted == 1 ? noteShakeOffset.dy : 0,
                               v.percent};
-    return std::string(reinterpret_cast<const char *>(values), sizeof values);
+    looks.append(reinterpret_cast<const char *>(values), sizeof values);
 }
 
 void drawStaffNote(int32_t x, int32_t key, int32_t note, int32_t colour)

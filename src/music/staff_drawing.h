@@ -23,9 +23,10 @@ void drawStaffNote(int32_t x, int32_t key, int32_t note, int32_t colour);
 // carrying the note (a screen that copies the drawn note back calls it).
 void takeStaffNoteVoices(int32_t note);
 // What decides the pixels of drawStaffNote(x, key, note, colour) and of
-// drawGrandStaffClefs at a fixed x, as bytes to compare: the written slot,
-// the pictures' texture names, voice 1's shake and fade.
-std::string staffNoteSignature(int32_t key, int32_t note, int32_t colour);
+// drawGrandStaffClefs at a fixed x besides their arguments, appended as bytes
+// to compare: the written slot, the pictures' texture names, voice 1's shake
+// and fade (a frame's list of calls writes it with the note: frame/draw_list.h).
+void writeStaffNoteLooks(std::string &looks, int32_t key, int32_t note, int32_t colour);
 
 // images7Textures slot of a note picture by length in sixty-fourths and
 // colour variant (3 only for the whole note).

@@ -16,7 +16,7 @@
 #include "frame/dispatch.h"
 #include "frame/message_panel.h"
 #include "frame/timer.h"
-#include "lessons/exercise_drawing.h"
+#include "lessons/pitch_traces.h"
 #include "lessons/lesson_state.h"
 #include "store/recording_file.h"
 #include "replay/replay_run.h"

@@ -15,7 +15,7 @@
 #include "frame/controls.h"
 #include "frame/gl_draw.h"
 #include "frame/picture_catalogue.h"
-#include "lessons/exercise_drawing.h"
+#include "lessons/pitch_traces.h"
 #include "lessons/lesson_loader.h"
 #include "lessons/lesson_options.h"
 #include "lessons/lesson_state.h"

@@ -30,35 +30,12 @@
 
 namespace {
 
-// Thirty frames of the current screen: the pointer rests on the added
-// control from the tenth to the twentieth, then the control is clicked.
-// Every frame must show it in its state; frames must copy their staying
-// layers both while it rests and while it is lit. Exits with the number of
-// the failed check.
+// Thirty frames of the current screen through the dispatcher (exits with
+// the number of the failed check past `base`).
 [[noreturn]] void checkAddedControl(int base)
 {
-    int copiedIdle = 0, copiedLit = 0;
-    for (int frame = 0; frame < 30; ++frame) {
-        if (frame == 10) passiveMotionCurrentScreen(addedX(), addedY());
-        if (frame == 20) passiveMotionCurrentScreen(0, 0);
-        const int64_t copies = frameStats.layersCopied;
-        displayCurrentScreen();
-        const bool copied = frameStats.layersCopied != copies;
-        (frame >= 10 && frame < 20 ? copiedLit : copiedIdle) += copied;
-        if (!showsAddedControl(readWindowPixels())) {
-            std::fprintf(stderr, "frame %d (%s): the added control is not shown in its state\n", frame,
-                         copied ? "copied" : "drawn");
-            _exit(base + 1);
-        }
-    }
-    if (copiedIdle < 10 || copiedLit < 5) {
-        std::fprintf(stderr, "%d resting and %d lit frames copied\n", copiedIdle, copiedLit);
-        _exit(base + 2);
-    }
-    mouseCurrentScreen(0, 0, addedX(), addedY());
-    mouseCurrentScreen(0, 1, addedX(), addedY());
-    if (added.clicks != 1) _exit(base + 3);
-    _exit(0);
+    const int failed = checkAddedControlFrames([](int) { displayCurrentScreen(); });
+    _exit(failed == 0 ? 0 : base + failed);
 }
 
 [[noreturn]] void addToAbout()

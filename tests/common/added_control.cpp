@@ -7,6 +7,8 @@
 #include "base/shared.h"
 #include "frame/control_drawing.h"
 #include "frame/dispatch.h"
+#include "frame/frame_stats.h"
+#include "common/window_pixels.h"
 
 AddedControl added;
 
@@ -69,3 +71,28 @@ bool showsAddedControl(const std::vector<uint8_t> &pixels)
 
 int32_t addedX() { return (added.control.left + added.control.right) / 2; }
 int32_t addedY() { return windowHeight - (added.control.bottom + added.control.top) / 2; }
+
+int checkAddedControlFrames(const std::function<void(int frame)> &show)
+{
+    int copiedIdle = 0, copiedLit = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        if (frame == 10) passiveMotionCurrentScreen(addedX(), addedY());
+        if (frame == 20) passiveMotionCurrentScreen(0, 0);
+        const int64_t copies = frameStats.layersCopied;
+        show(frame);
+        const bool copied = frameStats.layersCopied != copies;
+        (frame >= 10 && frame < 20 ? copiedLit : copiedIdle) += copied;
+        if (!showsAddedControl(readWindowPixels())) {
+            std::fprintf(stderr, "frame %d (%s): the added control is not shown in its state\n", frame,
+                         copied ? "copied" : "drawn");
+            return 1;
+        }
+    }
+    if (copiedIdle < 10 || copiedLit < 5) {
+        std::fprintf(stderr, "%d resting and %d lit frames copied\n", copiedIdle, copiedLit);
+        return 2;
+    }
+    mouseCurrentScreen(0, 0, addedX(), addedY());
+    mouseCurrentScreen(0, 1, addedX(), addedY());
+    return added.clicks == 1 ? 0 : 3;
+}

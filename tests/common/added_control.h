@@ -5,6 +5,7 @@
 // mechanism draws it, and shows its state, at every frame, copied or not.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "frame/controls.h"
@@ -26,3 +27,11 @@ bool showsAddedControl(const std::vector<uint8_t> &pixels);
 // GLUT coordinates of the added control's centre.
 int32_t addedX();
 int32_t addedY();
+
+// Thirty frames shown by `show` (given the frame's number): the pointer
+// rests on the added control from the tenth to the twentieth, then the
+// control is clicked. Every frame must show it in its state, and frames must
+// copy their staying layers both while it rests (at least ten) and while it
+// is lit (at least five). 0, or the number of the failed check (1: a frame
+// without it, 2: too few copies, 3: the click did not reach it).
+int checkAddedControlFrames(const std::function<void(int frame)> &show);

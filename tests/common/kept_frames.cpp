@@ -26,9 +26,26 @@ void loadFramePictures()
 
 ShownFrame showFrame(int32_t &frameCounter, int32_t counter)
 {
-    frameCounter = counter;
+    return showFrame([&frameCounter, counter] {
+        frameCounter = counter;
+        displayCurrentScreen();
+    });
+}
+
+ShownFrame drawnFrame(int32_t &frameCounter, int32_t counter)
+{
+    const ShownFrame f = drawnFrame([&frameCounter, counter] {
+        frameCounter = counter;
+        displayCurrentScreen();
+    });
+    if (f.pixels.empty()) std::fprintf(stderr, "(the frame at %d)\n", counter);
+    return f;
+}
+
+ShownFrame showFrame(const std::function<void()> &draw)
+{
     const int64_t copies = copiesSoFar();
-    displayCurrentScreen();
+    draw();
     ShownFrame f;
     f.pixels = readWindowPixels();
     if (keeping == Keeping::keptBase) f.state = captureDrawState();
@@ -36,20 +53,20 @@ ShownFrame showFrame(int32_t &frameCounter, int32_t counter)
     return f;
 }
 
-ShownFrame drawnFrame(int32_t &frameCounter, int32_t counter)
+ShownFrame drawnFrame(const std::function<void()> &draw)
 {
     if (keeping == Keeping::keptBase) {
         forgetScreenBase();
-        return showFrame(frameCounter, counter);
+        return showFrame(draw);
     }
     // In the single order, then in layers with nothing kept: alike.
     forgetKeptBox();
     drawNextLayeredFrame(NextFrame::inOrder);
-    const ShownFrame single = showFrame(frameCounter, counter);
+    const ShownFrame single = showFrame(draw);
     drawNextLayeredFrame(NextFrame::inFull);
-    ShownFrame full = showFrame(frameCounter, counter);
+    ShownFrame full = showFrame(draw);
     if (!sameFrame(single, full)) {
-        std::fprintf(stderr, "the frame at %d drawn in layers is not the one drawn in the single order\n", counter);
+        std::fprintf(stderr, "a frame drawn in layers is not the one drawn in the single order\n");
         full.pixels.clear();
     }
     return full;

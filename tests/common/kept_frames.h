@@ -30,6 +30,10 @@ struct ShownFrame {
 ShownFrame showFrame(int32_t &frameCounter, int32_t counter);
 // The same frame drawn in full: what was kept forgotten first.
 ShownFrame drawnFrame(int32_t &frameCounter, int32_t counter);
+// The same for a frame that `draw` draws (a screen whose frames depend on
+// more than a counter: the test sets what they show).
+ShownFrame showFrame(const std::function<void()> &draw);
+ShownFrame drawnFrame(const std::function<void()> &draw);
 bool sameFrame(const ShownFrame &a, const ShownFrame &b);
 
 // The same for a screen whose frames move on by themselves (the state a

@@ -31,6 +31,28 @@ TEST(LessonParams, RowsAtTheTurnsOfTheCurriculum)
     }
 }
 
+// The exercise and the introduction's sample exercise take their limits from
+// the row; the delay is waited in whole 1500 ms units, halves to the even.
+TEST(LessonParams, LimitsOfARow)
+{
+    const ExerciseLimits l = limitsOf(lessonParamsTable[15]);
+    EXPECT_EQ(l.delayMs, 7500);
+    EXPECT_EQ(l.delayUnits, 5);
+    EXPECT_EQ(l.maxDevCents, 50);
+    EXPECT_EQ(l.maxTolCents, 75);
+    EXPECT_EQ(l.noteCount, 8);
+    EXPECT_EQ(l.exercises, 8);
+    const struct {
+        double delay;
+        int32_t units;
+    } delays[] = {{2250, 2}, {3750, 2}, {5250, 4}, {1400, 1}, {240000, 160}};
+    for (const auto &c : delays) {
+        const ExerciseLimits odd = limitsOf(LessonParams{3, c.delay, 25, 33, 3});
+        EXPECT_EQ(odd.delayUnits, c.units) << c.delay;
+        EXPECT_EQ(odd.delayMs, c.delay) << c.delay;
+    }
+}
+
 TEST(LessonTitles, NamesOfEveryIndex)
 {
     EXPECT_STREQ(lessonTitleTable[0], "NoLessonSelected");

@@ -24,13 +24,13 @@
 // between), which tells a frame that computed long from one that waited
 // (on the renderer's threads or the X server) or was preempted; the time
 // the frame waited for the microphone (left out of DURATION_MS); 1 when
-// the frame copied a layered frame's staying layers back (the replay); how
-// an exercise frame was drawn (c: its kept base copied back, d: drawn whole,
-// k: drawn whole and its base kept, -: no exercise frame); the texts
+// the frame copied a layered frame's staying layers back; how a frame in
+// layers was drawn (c: its staying layers copied back, d: drawn whole, k:
+// drawn whole and its staying layers kept, -: no frame in layers); the texts
 // composed into lines and the line texture's restarts (frame/text.h); and
-// the wall time an exercise frame spent copying its base back, keeping it,
-// and in its flush and swap, where it waits for the renderer's threads and
-// the X server.
+// the wall time a frame in layers spent copying its staying layers back,
+// keeping them, and in showing itself (flush and swap, or the copy to the
+// window), where it waits for the renderer's threads and the X server.
 // With TARNOVA_SUNG_TUNE set, a lesson sung as a melody leaves that
 // recording to the replay (tools/common/sung_tune.h).
 //
@@ -43,7 +43,6 @@
 #include "frame/frame_stats.h"
 #include "frame/text.h"
 #include "frame/timer.h"
-#include "lessons/exercise_drawing.h"
 #include "lessons/exercise_run.h"
 #include "replay/replay_run.h"
 
@@ -56,30 +55,26 @@ static bool printDetail = false;
 static void printFrameDetail()
 {
     static double lastCpu = 0, lastWaited = 0;
-    static int64_t lastCopies = 0, lastComposed = 0, lastResets = 0;
-    static ExerciseFrameCounts lastCounts;
+    static FrameStats lastStats;
     static rusage last{};
     const double cpu = readClockMs(CLOCK_THREAD_CPUTIME_ID);
     rusage now{};
     getrusage(RUSAGE_THREAD, &now);
-    const int64_t copies = frameStats.layersCopied;
-    const int64_t composed = frameStats.textLinesComposed, resets = frameStats.textLineTextureResets;
-    const ExerciseFrameCounts &c = exerciseFrameCounts();
-    const char kind = c.kept != lastCounts.kept     ? 'k'
-                      : c.drawn != lastCounts.drawn ? 'd'
-                      : c.copied != lastCounts.copied ? 'c'
-                                                      : '-';
+    const FrameStats &f = frameStats, &l = lastStats;
+    const char kind = f.layersKept != l.layersKept       ? 'k'
+                      : f.layersDrawn != l.layersDrawn   ? 'd'
+                      : f.layersCopied != l.layersCopied ? 'c'
+                                                         : '-';
     std::printf("detail %.3f %ld %ld %ld %ld %.3f %d %c %ld %ld %.3f %.3f %.3f\n", cpu - lastCpu,
                 now.ru_minflt - last.ru_minflt, now.ru_majflt - last.ru_majflt, now.ru_nvcsw - last.ru_nvcsw,
-                now.ru_nivcsw - last.ru_nivcsw, captureWaitedMs - lastWaited, static_cast<int>(copies - lastCopies),
-                kind, static_cast<long>(composed - lastComposed), static_cast<long>(resets - lastResets),
-                c.copyMs - lastCounts.copyMs, c.keepMs - lastCounts.keepMs, c.swapMs - lastCounts.swapMs);
+                now.ru_nivcsw - last.ru_nivcsw, captureWaitedMs - lastWaited,
+                static_cast<int>(f.layersCopied - l.layersCopied), kind,
+                static_cast<long>(f.textLinesComposed - l.textLinesComposed),
+                static_cast<long>(f.textLineTextureResets - l.textLineTextureResets), f.layersCopyMs - l.layersCopyMs,
+                f.layersKeepMs - l.layersKeepMs, f.layersShowMs - l.layersShowMs);
     lastCpu = cpu;
     lastWaited = captureWaitedMs;
-    lastCopies = copies;
-    lastComposed = composed;
-    lastResets = resets;
-    lastCounts = c;
+    lastStats = f;
     last = now;
 }
 

@@ -1,20 +1,29 @@
-// The exercise screen keeps the base of its answer and feedback frames (all
-// that stays alike under the marker and the traces), with the parts that stay
-// for the phase (labels, finished traces, texts, the message panel) where no
-// changing part touches them, and copies it back: a copied frame must read
-// back exactly as the frame drawn in full, with the marker, the running
-// traces and what crosses them drawn over it, and leave the state drawing
-// leaves; a change of anything the base shows draws it anew.
+// The exercise screen draws each frame in layers (frame/layered_frame.h):
+// what stays while a phase lasts (base, labels, finished traces, texts, the
+// Quit button and the message panel) is kept and copied back, and the time
+// line's marker, the delay bar, a running recording with its signal trace and
+// the prepare scale are drawn over it. A copied frame must read back exactly
+// as the frame drawn in the single order and in layers with nothing kept
+// (tests/common/kept_frames), and a change of anything the staying layers
+// show draws the frame anew. A control added to the screen is drawn and hit
+// at every frame, copied or not.
+#include "app/screen_table.h"
+#include "common/added_control.h"
+#include "common/kept_frames.h"
 #include "common/rgba_texture.h"
+#include "common/screen_driver.h"
 #include "common/window_pixels.h"
+#include "base/screen_id.h"
 #include "base/shared.h"
+#include "frame/dispatch.h"
 #include "frame/gl_draw.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/picture_catalogue.h"
-#include "frame/text.h"
 #include "lessons/exercise_drawing.h"
 #include "lessons/exercise_run.h"
 #include "lessons/exercise_screen.h"
+#include "lessons/lesson_state.h"
 #include "lessons/picture_sets.h"
 #include "music/note_voices.h"
 #include "music/staff_geometry.h"
@@ -26,7 +35,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -51,38 +59,28 @@ GLuint picture(uint8_t shift)
     return name;
 }
 
-int titlesDrawn = 0; // the title, drawn only when the base is drawn in full
-void watchText(int32_t, std::string_view text, double, double)
+// Each frame starts from the state another screen may have left (smooth
+// points off, blending on, another colour and texture): the frame sets what
+// it draws with.
+std::function<void()> drawing(const ExerciseFrame &frame)
 {
-    if (text.starts_with("Ear Training:")) ++titlesDrawn;
+    return [frame] {
+        glDisable(GL_POINT_SMOOTH);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        setColour(0.3f, 0.2f, 0.1f, 0.05f);
+        drawExerciseFrame(frame);
+    };
 }
 
-struct Drawn {
-    std::vector<uint8_t> pixels;
-    bool full; // the base was drawn, not copied
-    DrawState state; // what the frame leaves
-};
-
-// Each frame starts from state another screen may have left (smooth points
-// off, blending on, another colour and texture): whatever drew the
-// base, a copy must leave what its drawing leaves for the frame's rest.
-Drawn draw(const ExerciseFrame &frame)
+ShownFrame draw(const ExerciseFrame &frame) { return showFrame(drawing(frame)); }
+// The frame in the single order and in layers with nothing kept (alike, or
+// no pixels), and nothing kept after it.
+ShownFrame drawnInFull(const ExerciseFrame &frame)
 {
-    const int before = titlesDrawn;
-    glDisable(GL_POINT_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    setColour(0.3f, 0.2f, 0.1f, 0.05f);
-    drawExerciseFrame(frame);
-    return {readWindowPixels(), titlesDrawn > before, captureDrawState()};
-}
-
-// The frame drawn from nothing kept, every part in its order.
-Drawn drawnInFull(const ExerciseFrame &frame)
-{
-    forgetExerciseFrames();
-    return draw(frame);
+    forgetLayeredFrame();
+    return drawnFrame(drawing(frame));
 }
 
 // A trace of `n` blocks around the staff's middle, rated in turn.
@@ -136,19 +134,21 @@ void fail(int code, const char *what)
     _exit(code);
 }
 
-// Runs in a child process (GLUT starts once per process); exits with the
-// number of the first check that failed.
-[[noreturn]] void drawKeptFrames()
+// The window, the screen's pictures and a lesson 3 answer with its traces.
+void setUpExerciseWindow(const char *name)
 {
-    openTestWindow("exercise_kept_base_test");
+    openTestWindow(name);
     glutDisplayFunc([] {});
     for (int i = 0; i < 20; ++i) glutMainLoopEvent();
     initProjection();
     glClearColor(0.9f, 0.9f, 0.9f, 1);
+    resetToolkitState();
     exerciseScreenHandlers.create();
+    setScreenLookup(screenHandlersFor);
+    currentScreen = firstExerciseScreenId; // lesson 3
+    r.lessonProgress = progressGetExerciseAnswer;
     for (int i = 0; i < images7Count; ++i) images7Textures[i] = picture(static_cast<uint8_t>(i * 11));
     for (int i = 1; i <= 3; ++i) images44Textures[i] = picture(static_cast<uint8_t>(90 + 40 * i));
-    setTextObserver(watchText);
     ExerciseLessonInputs inputs;
     inputs.lesson = 3;
     inputs.showScope = true;
@@ -167,6 +167,13 @@ void fail(int code, const char *what)
     // panel's hint line.
     for (int32_t i = 0; i < analysisWindowLength; ++i)
         analysisWindow[i] = static_cast<int16_t>(32000 * std::sin(i * 0.05));
+}
+
+// Runs in a child process (GLUT starts once per process); exits with the
+// number of the first check that failed.
+[[noreturn]] void drawLayeredFrames()
+{
+    setUpExerciseWindow("exercise_layers_window_test");
 
     // Each state: drawn in full, then kept (by the second frame alike at
     // the latest), then copied: the three read back the same.
@@ -177,12 +184,12 @@ void fail(int code, const char *what)
         // frame on as whole lines (text.h): the same pixels, another texture
         // coordinate left.
         for (int i = 0; i < 3; ++i) drawnInFull(frame);
-        const Drawn full = drawnInFull(frame);
-        const Drawn kept = draw(frame), copied = draw(frame);
-        if (kept.pixels != full.pixels) fail(10, c.name);
-        if (copied.full) fail(11, c.name);
-        if (copied.pixels != full.pixels) fail(12, c.name);
-        if (!(kept.state == full.state) || !(copied.state == full.state)) fail(13, c.name);
+        const ShownFrame full = drawnInFull(frame);
+        if (full.pixels.empty()) fail(9, c.name);
+        const ShownFrame kept = draw(frame), copied = draw(frame);
+        if (!sameFrame(kept, full)) fail(10, c.name);
+        if (copied.copies != 1) fail(11, c.name);
+        if (!sameFrame(copied, full)) fail(12, c.name);
     }
 
     // Frames in a row while the marker grows and a recording runs (its
@@ -199,11 +206,11 @@ void fail(int code, const char *what)
             const ExerciseFrame frame{at.kind, at.step};
             for (int k = 0; k < 3; ++k) drawnInFull(frame);
             draw(frame); // kept
-            const Drawn shown = draw(frame);
-            if (shown.full) fail(30, name);
-            const Drawn full = drawnInFull(frame);
-            if (shown.pixels != full.pixels) fail(31, name);
-            if (!(shown.state == full.state)) fail(32, name);
+            const ShownFrame shown = draw(frame);
+            if (shown.copies != 1) fail(30, name);
+            const ShownFrame full = drawnInFull(frame);
+            if (full.pixels.empty()) fail(29, name);
+            if (!sameFrame(shown, full)) fail(31, name);
         }
     };
     for (const int32_t k : {1, 2, 3, 4, 5, 6}) runFrames(cases[k], cases[k].name);
@@ -217,8 +224,8 @@ void fail(int code, const char *what)
               "long delay, prepare");
     r.exerciseDelayMs = delay;
 
-    // A change of what a kept base shows draws it anew, the same as from
-    // nothing; the frame after it copies again.
+    // A change of what the staying layers show draws the frame anew, the
+    // same as from nothing; the frame after it copies again.
     struct Change {
         const char *name;
         int32_t caseIndex;
@@ -248,11 +255,11 @@ void fail(int code, const char *what)
         const ExerciseFrame frame{cases[change.caseIndex].kind, cases[change.caseIndex].step};
         draw(frame);
         draw(frame);
-        const Drawn before = draw(frame);
-        if (before.full) fail(20, change.name);
+        const ShownFrame before = draw(frame);
+        if (before.copies != 1) fail(20, change.name);
         change.apply();
-        const Drawn after = draw(frame);
-        if (!after.full) fail(21, change.name);
+        const ShownFrame after = draw(frame);
+        if (after.copies != 0) fail(21, change.name);
         const std::vector<uint8_t> full = drawnInFull(frame).pixels;
         if (after.pixels != full) fail(22, change.name);
         if (full == before.pixels) fail(23, change.name); // the change shows
@@ -266,10 +273,35 @@ void fail(int code, const char *what)
     _exit(0);
 }
 
+// A second control added to the screen's drawControls, over the singing
+// phase's frames (the marker growing, the test recording running, its
+// staying layers copied back): drawn in its state and hit at every frame.
+[[noreturn]] void addControlToTheExercise()
+{
+    setUpExerciseWindow("exercise_added_control");
+    addControlToScreen(firstExerciseScreenId, 880, 70);
+    const int failed = checkAddedControlFrames([](int frame) {
+        Case at = cases[5]; // sing
+        at.step += frame;
+        at.testIndex += frame / 2;
+        setCase(at);
+        drawExerciseFrame({at.kind, at.step});
+    });
+    _exit(failed);
+}
+
+bool haveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+
 } // namespace
 
-TEST(ExerciseKeptBase, CopiedFramesReadBackAsDrawnAndAChangeOfTheBaseDrawsItAnew)
+TEST(ExerciseLayers, CopiedFramesReadBackAsDrawnAndAChangeOfTheStayingLayersDrawsThemAnew)
 {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
-    EXPECT_EXIT(drawKeptFrames(), ::testing::ExitedWithCode(0), "");
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    EXPECT_EXIT(drawLayeredFrames(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ExerciseLayers, AControlAddedToTheScreenIsDrawnAndHitAtEveryFrame)
+{
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X server (tools/run-tests starts one)";
+    EXPECT_EXIT(addControlToTheExercise(), ::testing::ExitedWithCode(0), "");
 }

@@ -1,6 +1,9 @@
 // The detector's stages on small hand-made inputs: event pass, merge,
-// histogram, candidates, votes, event matching and the verification run.
-#include "sound/pitch_detector.h"
+// histogram, candidates, votes, event matching, the verification run and the
+// period measure.
+#include "sound/pitch_candidates.h"
+#include "sound/pitch_events.h"
+#include "sound/pitch_period.h"
 
 #include <gtest/gtest.h>
 

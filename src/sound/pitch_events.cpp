@@ -33,6 +33,13 @@ static void appendEvent(PitchEvents &w, int32_t list, int32_t index, int32_t val
     ++n;
 }
 
+// The valley machine is the peak machine upside down, so one template
+// writes both as the peak machine, with every comparison turned round for
+// valleys: above(a, b) is a > b for the peak machine and a < b for the valley
+// machine, and plus(a, d) is a + d and a - d.
+template <bool peak> static inline bool above(int32_t a, int32_t b) { return peak ? a > b : a < b; }
+template <bool peak> static inline int32_t plus(int32_t a, int32_t d) { return peak ? a + d : a - d; }
+
 // The running extremes and the latest crossings a listed extreme reads are
 // taken when it is listed: listed extremes of one kind come in rising index
 // order, so each stretch of the window is looked at once.
@@ -43,48 +50,30 @@ struct CrossingLookup {
 
 // Lists a peak and right after it the upward-crossing mark leading to it: the
 // latest upward crossing after the previous peak's index and before this one,
-// when the swing from the lowest value before the peak is large enough.
-static void listPeak(PitchEvents &w, const PitchThresholds &t, CrossingLookup &look,
-                     int32_t index, int32_t value, int32_t grade, int32_t &lastIndex)
+// when the swing from the lowest value before the peak is large enough. The
+// mirror for a valley and its downward-crossing mark.
+template <bool peak>
+static void listExtreme(PitchEvents &w, const PitchThresholds &t, CrossingLookup &look, int32_t index,
+                        int32_t value, int32_t grade, int32_t &lastIndex)
 {
-    appendEvent(w, listPeaks, index, value, grade);
+    appendEvent(w, peak ? listPeaks : listValleys, index, value, grade);
     if (index >= 1) {
         const int32_t *x = w.x;
+        const int32_t t2 = plus<peak>(0, t.t2), t3 = plus<peak>(0, t.t3); // as the machine sees them
         // Once below -t2 the lowest value decides no more: it only falls.
         int32_t lo = look.extreme;
-        if (lo >= -t.t2)
-            for (int32_t i = look.extremeUpTo; i < index; ++i) lo = x[i] < lo ? x[i] : lo;
+        if (!above<peak>(-t2, lo))
+            for (int32_t i = look.extremeUpTo; i < index; ++i) lo = above<peak>(lo, x[i]) ? x[i] : lo;
         look.extreme = lo;
         look.extremeUpTo = index;
         int32_t c = index - 1;
         const int32_t earliest = lastIndex + 1 > 1 ? lastIndex + 1 : 1;
-        while (c >= earliest && !(x[c - 1] < 0 && x[c] >= 0)) --c;
-        if (c >= earliest && lo < -t.t3 && value > t.t3) {
-            const bool strong = lo < -t.t2 && value > t.t2;
-            appendEvent(w, listUpMarks, c, 0, strong ? gradeStrongUpMark : gradeUpMark);
-        }
-    }
-    lastIndex = index;
-}
-
-// The mirror for a valley and its downward-crossing mark.
-static void listValley(PitchEvents &w, const PitchThresholds &t, CrossingLookup &look,
-                       int32_t index, int32_t value, int32_t grade, int32_t &lastIndex)
-{
-    appendEvent(w, listValleys, index, value, grade);
-    if (index >= 1) {
-        const int32_t *x = w.x;
-        int32_t hi = look.extreme;
-        if (hi <= t.t2)
-            for (int32_t i = look.extremeUpTo; i < index; ++i) hi = x[i] > hi ? x[i] : hi;
-        look.extreme = hi;
-        look.extremeUpTo = index;
-        int32_t c = index - 1;
-        const int32_t earliest = lastIndex + 1 > 1 ? lastIndex + 1 : 1;
-        while (c >= earliest && !(x[c - 1] > 0 && x[c] <= 0)) --c;
-        if (c >= earliest && hi > t.t3 && value < -t.t3) {
-            const bool strong = hi > t.t2 && value < -t.t2;
-            appendEvent(w, listDownMarks, c, 0, strong ? gradeStrongDownMark : gradeDownMark);
+        while (c >= earliest && !(above<peak>(0, x[c - 1]) && !above<peak>(0, x[c]))) --c;
+        if (c >= earliest && above<peak>(-t3, lo) && above<peak>(value, t3)) {
+            const bool strong = above<peak>(-t2, lo) && above<peak>(value, t2);
+            appendEvent(w, peak ? listUpMarks : listDownMarks, c, 0,
+                        peak ? (strong ? gradeStrongUpMark : gradeUpMark)
+                             : (strong ? gradeStrongDownMark : gradeDownMark));
         }
     }
     lastIndex = index;
@@ -99,167 +88,100 @@ static void listValley(PitchEvents &w, const PitchThresholds &t, CrossingLookup 
 constexpr int32_t densePeaks = 36;
 constexpr int32_t denseSpan = 1920;
 
-// The peak machine over the whole window. At rest it follows the lowest
-// value until the signal rises more than h above it; rising, it follows the
-// highest value until the signal falls more than h below it, and the peak is
-// listed, confirmed when the fall also exceeds t1; a provisional peak waits
-// until the signal rises h above the dip (rest again) or falls t1 below the
-// peak (confirmed). Returns where it stopped: the window's end, or earlier
-// when the peaks are dense (see denseSpan).
-static int32_t findPeaks(PitchEvents &w, const PitchThresholds &t)
+// The peak machine (and the valley machine) over the first n samples. At
+// rest it follows the lowest value until the signal rises more than h above
+// it; rising, it follows the highest value until the signal falls more than h
+// below it, and the peak is listed, confirmed when the fall also exceeds t1;
+// a provisional peak waits until the signal rises h above the dip (rest
+// again) or falls t1 below the peak (confirmed). Most samples pass while the
+// signal stays within h of a running extreme: eight at a time where the
+// eight's extremes (near the rest, far from it) cannot end that, then sample
+// by sample. The peak machine returns where it stopped: the window's end, or
+// earlier when the peaks are dense (see denseSpan).
+template <bool peak> static int32_t runMachine(PitchEvents &w, const PitchThresholds &t, int32_t n)
 {
-    constexpr int32_t n = analysisWindowLength;
     const int32_t *x = w.x;
+    const int32_t list = peak ? listPeaks : listValleys;
     CrossingLookup look;
     look.extreme = x[0];
     int32_t lowRef = x[0], lastIndex = -1, i = 0;
+    int32_t near, far; // of the eight samples from i
+    auto stride8 = [&] {
+        int32_t lo, hi;
+        strideExtremes(strides, i, lo, hi);
+        near = peak ? lo : hi;
+        far = peak ? hi : lo;
+    };
     while (i < n) {
-        if (i >= denseSpan && w.listCount[listPeaks] >= densePeaks) return i;
+        if (peak && i >= denseSpan && w.listCount[listPeaks] >= densePeaks) return i;
         for (;;) { // at rest
-            int32_t lo, hi;
             while (i + stride <= n) {
-                strideExtremes(strides, i, lo, hi);
-                const int32_t lowest = std::min(lowRef, lo);
-                if (hi - lowest > t.h) break;
+                stride8();
+                const int32_t lowest = above<peak>(lowRef, near) ? near : lowRef;
+                if (above<peak>(far, plus<peak>(lowest, t.h))) break;
                 lowRef = lowest;
                 i += stride;
             }
             const int32_t end = std::min(i + stride, n);
 #if defined(__x86_64__)
-            if (i + stride <= n) i += restWithinStride(strides, i, lowRef, t.h);
+            if (i + stride <= n) i += restWithinStride<peak>(strides, i, lowRef, t.h);
 #endif
-            while (i < end && x[i] - lowRef <= t.h) {
-                lowRef = x[i] < lowRef ? x[i] : lowRef;
+            while (i < end && !above<peak>(x[i], plus<peak>(lowRef, t.h))) {
+                lowRef = above<peak>(lowRef, x[i]) ? x[i] : lowRef;
                 ++i;
             }
             if (i < end || i >= n) break;
         }
         if (i >= n) break;
-        int32_t peak = x[i], peakIndex = i;
+        int32_t top = x[i], topIndex = i;
         ++i;
         for (;;) { // rising
-            int32_t lo, hi;
             while (i + stride <= n) {
-                strideExtremes(strides, i, lo, hi);
-                const int32_t highest = std::max(peak, hi);
-                if (lo < highest - t.h) break;
-                if (hi > peak) {
-                    peakIndex = i + int32_t(std::find(x + i, x + i + stride, hi) - (x + i));
-                    peak = hi;
+                stride8();
+                const int32_t highest = above<peak>(far, top) ? far : top;
+                if (above<peak>(highest, plus<peak>(near, t.h))) break;
+                if (above<peak>(far, top)) {
+                    topIndex = i + int32_t(std::find(x + i, x + i + stride, far) - (x + i));
+                    top = far;
                 }
                 i += stride;
             }
             const int32_t end = std::min(i + stride, n);
 #if defined(__x86_64__)
-            if (i + stride <= n) i += riseWithinStride(strides, i, peak, peakIndex, t.h);
+            if (i + stride <= n) i += riseWithinStride<peak>(strides, i, top, topIndex, t.h);
 #endif
-            for (; i < end && x[i] >= peak - t.h; ++i) {
-                if (x[i] > peak) {
-                    peak = x[i];
-                    peakIndex = i;
+            for (; i < end && !above<peak>(top, plus<peak>(x[i], t.h)); ++i) {
+                if (above<peak>(x[i], top)) {
+                    top = x[i];
+                    topIndex = i;
                 }
             }
             if (i < end || i >= n) break;
         }
         if (i >= n) break;
-        if (x[i] < peak - t.t1) {
-            listPeak(w, t, look, peakIndex, peak, gradeConfirmedPeak, lastIndex);
+        if (above<peak>(top, plus<peak>(x[i], t.t1))) {
+            listExtreme<peak>(w, t, look, topIndex, top, peak ? gradeConfirmedPeak : gradeConfirmedValley,
+                              lastIndex);
             lowRef = x[i++];
             continue;
         }
-        listPeak(w, t, look, peakIndex, peak, gradeProvisionalPeak, lastIndex);
+        listExtreme<peak>(w, t, look, topIndex, top, peak ? gradeProvisionalPeak : gradeProvisionalValley,
+                          lastIndex);
         const int32_t dip = x[i++];
         for (; i < n; ++i) {
-            if (x[i] >= dip + t.h) {
+            if (!above<peak>(plus<peak>(dip, t.h), x[i])) {
                 lowRef = dip;
                 ++i;
                 break;
             }
-            if (x[i] < peak - t.t1) {
-                w.lists[listPeaks][w.listCount[listPeaks] - 1].grade = gradeConfirmedPeak;
+            if (above<peak>(top, plus<peak>(x[i], t.t1))) {
+                w.lists[list][w.listCount[list] - 1].grade = peak ? gradeConfirmedPeak : gradeConfirmedValley;
                 lowRef = x[i++];
                 break;
             }
         }
     }
     return n;
-}
-
-// The mirror: the valley machine, over the first n samples.
-static void findValleys(PitchEvents &w, const PitchThresholds &t, int32_t n)
-{
-    const int32_t *x = w.x;
-    CrossingLookup look;
-    look.extreme = x[0];
-    int32_t highRef = x[0], lastIndex = -1, i = 0;
-    while (i < n) {
-        for (;;) { // at rest
-            int32_t lo, hi;
-            while (i + stride <= n) {
-                strideExtremes(strides, i, lo, hi);
-                const int32_t highest = std::max(highRef, hi);
-                if (lo - highest < -t.h) break;
-                highRef = highest;
-                i += stride;
-            }
-            const int32_t end = std::min(i + stride, n);
-#if defined(__x86_64__)
-            if (i + stride <= n) i += valleyRestWithinStride(strides, i, highRef, t.h);
-#endif
-            while (i < end && x[i] - highRef >= -t.h) {
-                highRef = x[i] > highRef ? x[i] : highRef;
-                ++i;
-            }
-            if (i < end || i >= n) break;
-        }
-        if (i >= n) break;
-        int32_t valley = x[i], valleyIndex = i;
-        ++i;
-        for (;;) { // falling
-            int32_t lo, hi;
-            while (i + stride <= n) {
-                strideExtremes(strides, i, lo, hi);
-                const int32_t lowest = std::min(valley, lo);
-                if (hi > lowest + t.h) break;
-                if (lo < valley) {
-                    valleyIndex = i + int32_t(std::find(x + i, x + i + stride, lo) - (x + i));
-                    valley = lo;
-                }
-                i += stride;
-            }
-            const int32_t end = std::min(i + stride, n);
-#if defined(__x86_64__)
-            if (i + stride <= n) i += fallWithinStride(strides, i, valley, valleyIndex, t.h);
-#endif
-            for (; i < end && x[i] <= valley + t.h; ++i) {
-                if (x[i] < valley) {
-                    valley = x[i];
-                    valleyIndex = i;
-                }
-            }
-            if (i < end || i >= n) break;
-        }
-        if (i >= n) break;
-        if (x[i] > valley + t.t1) {
-            listValley(w, t, look, valleyIndex, valley, gradeConfirmedValley, lastIndex);
-            highRef = x[i++];
-            continue;
-        }
-        listValley(w, t, look, valleyIndex, valley, gradeProvisionalValley, lastIndex);
-        const int32_t bump = x[i++];
-        for (; i < n; ++i) {
-            if (x[i] <= bump - t.h) {
-                highRef = bump;
-                ++i;
-                break;
-            }
-            if (x[i] > valley + t.t1) {
-                w.lists[listValleys][w.listCount[listValleys] - 1].grade = gradeConfirmedValley;
-                highRef = x[i++];
-                break;
-            }
-        }
-    }
 }
 
 void findPitchEvents(PitchEvents &w, const int16_t *window, int16_t dcOffset, const PitchThresholds &t)
@@ -269,7 +191,7 @@ void findPitchEvents(PitchEvents &w, const int16_t *window, int16_t dcOffset, co
     findStrideExtremes(strides, window, dcOffset);
     // The two machines list into lists of their own, so each runs alone; the
     // valley machine covers the stretch the peak machine covered.
-    findValleys(w, t, findPeaks(w, t));
+    runMachine<false>(w, t, runMachine<true>(w, t, analysisWindowLength));
 }
 
 // Event positions lie within the window (0 .. 4095.5), so the bit trick

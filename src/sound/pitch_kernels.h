@@ -7,7 +7,6 @@
 #pragma once
 #include "sound/recording.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -48,114 +47,96 @@ inline void strideExtremes(const StrideExtremes &s, int32_t i, int32_t &lo, int3
     hi = s.high[i] + s.dcOffset;
 }
 
-// At rest, the eight samples from i (i + 8 <= 4096) followed at once: the
-// number of them before the first that rises more than h above the lowest
-// value so far (8 when none does), with lowRef lowered to the lowest before
-// it. The window plus its offset fits 16 bits (the offset keeps the raw
-// extremes within them, and the smoothed window lies between those); a rise
-// beyond 16 bits saturates at 32767, still above h.
 #if defined(__x86_64__)
-inline int32_t restWithinStride(const StrideExtremes &s, int32_t i, int32_t &lowRef, int32_t h)
+// The eight samples from i (i + 8 <= 4096) followed at once by the peak
+// machine (peak) or the valley machine, its mirror. The window plus its
+// offset fits 16 bits (the offset keeps the raw extremes within them, and the
+// smoothed window lies between those); a swing beyond 16 bits saturates at
+// 32767, still above h.
+namespace pitchlanes {
+inline __m128i window8(const StrideExtremes &s, int32_t i)
 {
-    const __m128i v = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s.padded + i)),
-                                    _mm_set1_epi16(int16_t(s.dcOffset)));
-    const __m128i top1 = _mm_setr_epi16(32767, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i top2 = _mm_setr_epi16(32767, 32767, 0, 0, 0, 0, 0, 0);
-    const __m128i top4 = _mm_setr_epi16(32767, 32767, 32767, 32767, 0, 0, 0, 0);
-    __m128i m = _mm_min_epi16(v, _mm_or_si128(_mm_slli_si128(v, 2), top1)); // lowest up to each
-    m = _mm_min_epi16(m, _mm_or_si128(_mm_slli_si128(m, 4), top2));
-    m = _mm_min_epi16(m, _mm_or_si128(_mm_slli_si128(m, 8), top4));
-    const __m128i before = _mm_min_epi16(_mm_or_si128(_mm_slli_si128(m, 2), top1),
-                                         _mm_set1_epi16(int16_t(lowRef))); // lowest before each
-    const int mask = _mm_movemask_epi8(_mm_cmpgt_epi16(_mm_subs_epi16(v, before), _mm_set1_epi16(int16_t(h))));
-    int16_t lowest[8];
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(lowest), before);
+    return _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s.padded + i)),
+                         _mm_set1_epi16(int16_t(s.dcOffset)));
+}
+
+template <bool lowest> inline __m128i extreme(__m128i a, __m128i b)
+{
+    return lowest ? _mm_min_epi16(a, b) : _mm_max_epi16(a, b);
+}
+
+// v shifted up by lanes lanes, the lanes shifted in holding what changes no
+// lowest (highest).
+template <bool lowest, int lanes> inline __m128i shifted(__m128i v)
+{
+    const int16_t f = lowest ? 32767 : -32768;
+    const __m128i fill = lanes == 1   ? _mm_setr_epi16(f, 0, 0, 0, 0, 0, 0, 0)
+                         : lanes == 2 ? _mm_setr_epi16(f, f, 0, 0, 0, 0, 0, 0)
+                                      : _mm_setr_epi16(f, f, f, f, 0, 0, 0, 0);
+    return _mm_or_si128(_mm_slli_si128(v, 2 * lanes), fill);
+}
+
+// Lane k: the lowest (highest) of lanes 0..k.
+template <bool lowest> inline __m128i running(__m128i v)
+{
+    __m128i m = extreme<lowest>(v, shifted<lowest, 1>(v));
+    m = extreme<lowest>(m, shifted<lowest, 2>(m));
+    return extreme<lowest>(m, shifted<lowest, 4>(m));
+}
+
+// Lanes whose value lies more than h from before: above it (up) or below it.
+template <bool up> inline int beyond(__m128i v, __m128i before, int32_t h)
+{
+    const __m128i by = up ? _mm_subs_epi16(v, before) : _mm_subs_epi16(before, v);
+    return _mm_movemask_epi8(_mm_cmpgt_epi16(by, _mm_set1_epi16(int16_t(h))));
+}
+} // namespace pitchlanes
+
+// At rest: the number of the eight before the first that rises more than h
+// above the lowest value so far (peak machine; the valley machine: falls
+// below the highest), 8 when none does, with ref moved to the lowest
+// (highest) before it.
+template <bool peak>
+inline int32_t restWithinStride(const StrideExtremes &s, int32_t i, int32_t &ref, int32_t h)
+{
+    using namespace pitchlanes;
+    const __m128i v = window8(s, i);
+    const __m128i m = running<peak>(v);
+    const __m128i before = extreme<peak>(shifted<peak, 1>(m), _mm_set1_epi16(int16_t(ref)));
+    const int mask = beyond<peak>(v, before, h);
+    int16_t nearest[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(nearest), before);
     if (mask == 0) {
-        lowRef = std::min(lowRef, int32_t(_mm_extract_epi16(m, 7) << 16 >> 16));
+        const int32_t last = int32_t(_mm_extract_epi16(m, 7) << 16 >> 16);
+        ref = peak ? (last < ref ? last : ref) : (last > ref ? last : ref);
         return stride;
     }
     const int32_t k = __builtin_ctz(unsigned(mask)) / 2;
-    lowRef = lowest[k];
+    ref = nearest[k];
     return k;
 }
 
-// The mirror for the valley machine at rest: a fall of more than h below the
-// highest value so far.
-inline int32_t valleyRestWithinStride(const StrideExtremes &s, int32_t i, int32_t &highRef, int32_t h)
+// Rising (peak machine) or falling: the number of the eight before the first
+// that falls more than h below the highest value so far (rises above the
+// lowest), 8 when none does, with the extreme and its (first) index taken
+// from those before it.
+template <bool peak>
+inline int32_t riseWithinStride(const StrideExtremes &s, int32_t i, int32_t &top, int32_t &topIndex,
+                                int32_t h)
 {
-    const __m128i v = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s.padded + i)),
-                                    _mm_set1_epi16(int16_t(s.dcOffset)));
-    const __m128i bottom1 = _mm_setr_epi16(-32768, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i bottom2 = _mm_setr_epi16(-32768, -32768, 0, 0, 0, 0, 0, 0);
-    const __m128i bottom4 = _mm_setr_epi16(-32768, -32768, -32768, -32768, 0, 0, 0, 0);
-    __m128i m = _mm_max_epi16(v, _mm_or_si128(_mm_slli_si128(v, 2), bottom1));
-    m = _mm_max_epi16(m, _mm_or_si128(_mm_slli_si128(m, 4), bottom2));
-    m = _mm_max_epi16(m, _mm_or_si128(_mm_slli_si128(m, 8), bottom4));
-    const __m128i before = _mm_max_epi16(_mm_or_si128(_mm_slli_si128(m, 2), bottom1),
-                                         _mm_set1_epi16(int16_t(highRef)));
-    const int mask = _mm_movemask_epi8(_mm_cmpgt_epi16(_mm_subs_epi16(before, v), _mm_set1_epi16(int16_t(h))));
-    int16_t highest[8];
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(highest), before);
-    if (mask == 0) {
-        highRef = std::max(highRef, int32_t(_mm_extract_epi16(m, 7) << 16 >> 16));
-        return stride;
-    }
-    const int32_t k = __builtin_ctz(unsigned(mask)) / 2;
-    highRef = highest[k];
-    return k;
-}
-
-// Rising, the eight samples from i followed at once: the number of them
-// before the first that falls more than h below the highest value so far (8
-// when none does), with the peak and its (first) index taken from those
-// before it.
-inline int32_t riseWithinStride(const StrideExtremes &s, int32_t i, int32_t &peak, int32_t &peakIndex, int32_t h)
-{
-    const __m128i v = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s.padded + i)),
-                                    _mm_set1_epi16(int16_t(s.dcOffset)));
-    const __m128i bottom1 = _mm_setr_epi16(-32768, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i bottom2 = _mm_setr_epi16(-32768, -32768, 0, 0, 0, 0, 0, 0);
-    const __m128i bottom4 = _mm_setr_epi16(-32768, -32768, -32768, -32768, 0, 0, 0, 0);
-    __m128i m = _mm_max_epi16(v, _mm_or_si128(_mm_slli_si128(v, 2), bottom1));
-    m = _mm_max_epi16(m, _mm_or_si128(_mm_slli_si128(m, 4), bottom2));
-    m = _mm_max_epi16(m, _mm_or_si128(_mm_slli_si128(m, 8), bottom4));
-    const __m128i within = _mm_or_si128(_mm_slli_si128(m, 2), bottom1); // highest of those before each
-    const __m128i before = _mm_max_epi16(within, _mm_set1_epi16(int16_t(peak)));
-    const int mask = _mm_movemask_epi8(_mm_cmpgt_epi16(_mm_subs_epi16(before, v), _mm_set1_epi16(int16_t(h))));
+    using namespace pitchlanes;
+    const __m128i v = window8(s, i);
+    const __m128i m = running<!peak>(v);
+    const __m128i before = extreme<!peak>(shifted<!peak, 1>(m), _mm_set1_epi16(int16_t(top)));
+    const int mask = beyond<!peak>(v, before, h);
     const int32_t k = mask == 0 ? stride : __builtin_ctz(unsigned(mask)) / 2;
-    int16_t highest[8];
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(highest), m);
-    if (k > 0 && highest[k - 1] > peak) {
-        const int32_t top = highest[k - 1];
-        const int equal = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(int16_t(top))));
-        peakIndex = i + __builtin_ctz(unsigned(equal)) / 2;
-        peak = top;
-    }
-    return k;
-}
-
-// The mirror: falling, a rise of more than h above the lowest value so far.
-inline int32_t fallWithinStride(const StrideExtremes &s, int32_t i, int32_t &valley, int32_t &valleyIndex, int32_t h)
-{
-    const __m128i v = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s.padded + i)),
-                                    _mm_set1_epi16(int16_t(s.dcOffset)));
-    const __m128i top1 = _mm_setr_epi16(32767, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i top2 = _mm_setr_epi16(32767, 32767, 0, 0, 0, 0, 0, 0);
-    const __m128i top4 = _mm_setr_epi16(32767, 32767, 32767, 32767, 0, 0, 0, 0);
-    __m128i m = _mm_min_epi16(v, _mm_or_si128(_mm_slli_si128(v, 2), top1));
-    m = _mm_min_epi16(m, _mm_or_si128(_mm_slli_si128(m, 4), top2));
-    m = _mm_min_epi16(m, _mm_or_si128(_mm_slli_si128(m, 8), top4));
-    const __m128i within = _mm_or_si128(_mm_slli_si128(m, 2), top1);
-    const __m128i before = _mm_min_epi16(within, _mm_set1_epi16(int16_t(valley)));
-    const int mask = _mm_movemask_epi8(_mm_cmpgt_epi16(_mm_subs_epi16(v, before), _mm_set1_epi16(int16_t(h))));
-    const int32_t k = mask == 0 ? stride : __builtin_ctz(unsigned(mask)) / 2;
-    int16_t lowest[8];
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(lowest), m);
-    if (k > 0 && lowest[k - 1] < valley) {
-        const int32_t bottom = lowest[k - 1];
-        const int equal = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(int16_t(bottom))));
-        valleyIndex = i + __builtin_ctz(unsigned(equal)) / 2;
-        valley = bottom;
+    int16_t furthest[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(furthest), m);
+    if (k > 0 && (peak ? furthest[k - 1] > top : furthest[k - 1] < top)) {
+        const int32_t reached = furthest[k - 1];
+        const int equal = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(int16_t(reached))));
+        topIndex = i + __builtin_ctz(unsigned(equal)) / 2;
+        top = reached;
     }
     return k;
 }

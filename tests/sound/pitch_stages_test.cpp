@@ -1,6 +1,9 @@
 // The detector's stages on small hand-made inputs: event pass, merge,
-// histogram, candidates, votes, event matching and the verification run.
-#include "sound/pitch_detector.h"
+// histogram, candidates, votes, event matching, the verification run and the
+// period measure.
+#include "sound/pitch_candidates.h"
+#include "sound/pitch_events.h"
+#include "sound/pitch_period.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,69 @@ TEST(PitchStages, CrossingAtThePeakSampleBelongsToNoPeak)
     EXPECT_EQ(ws.lists[listPeaks][0].index, 150);
     ASSERT_EQ(ws.listCount[listUpMarks], 1);
     EXPECT_EQ(ws.lists[listUpMarks][0].index, 100);
+}
+
+// The valley machine is the peak machine upside down: the valleys and
+// downward marks of a window are the peaks and upward marks of the window
+// negated, sample for sample and grade for grade (and the other way round),
+// on waves whose peaks and valleys differ, with noise and an offset, flat
+// tops, and steps of 1333 (t1 4000 / 3) that leave extremes provisional
+// (three steps down fall more than h, 3998, below a peak, not more than t1)
+// and cross zero on a sample at 0.
+TEST(PitchStages, ValleyMachineMirrorsThePeakMachine)
+{
+    struct Case {
+        const char *what;
+        double clip, swell, step;
+        int16_t offset;
+    } cases[] = {{"lopsided wave", 30000.0, 0.0, 0.0, 300},
+                 {"flat tops and bottoms", 5000.0, 0.0, 0.0, -450},
+                 {"swelling in steps (crossings at 0)", 30000.0, 0.9, 1333.0, 0}};
+    for (const Case &c : cases) {
+        std::vector<int16_t> w(analysisWindowLength), negated(analysisWindowLength);
+        uint32_t noise = 12345;
+        for (int32_t i = 0; i < analysisWindowLength; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const double phase = 2.0 * M_PI * i / 187.3;
+            const double wave = std::sin(phase) + 0.6 * std::sin(2.0 * phase + 0.7) + 0.3 * std::sin(3.0 * phase);
+            const double level = 7000.0 * (1.0 + c.swell * std::sin(2.0 * M_PI * i / 1500.0));
+            double v = std::clamp(level * wave + double(noise >> 24) - 128.0, -c.clip, c.clip);
+            if (c.step > 0.0) v = c.step * std::round(v / c.step);
+            w[i] = int16_t(std::lround(v));
+            negated[i] = int16_t(-w[i]);
+        }
+        const PitchThresholds t = pitchThresholds(6000);
+        struct Seen {
+            std::vector<ListedEvent> extremes[2], marks[2]; // [0] peaks / up marks, [1] the mirror
+        } seen[2];
+        for (int32_t k = 0; k < 2; ++k) {
+            findPitchEvents(ws, (k == 0 ? w : negated).data(), int16_t(k == 0 ? c.offset : -c.offset), t);
+            for (int32_t list = 0; list < 4; ++list)
+                (list < 2 ? seen[k].extremes : seen[k].marks)[list % 2].assign(
+                    ws.lists[list], ws.lists[list] + ws.listCount[list]);
+        }
+        int32_t provisional = 0;
+        for (int32_t side = 0; side < 2; ++side) {
+            const std::vector<ListedEvent> &e = seen[0].extremes[side], &m = seen[1].extremes[1 - side];
+            ASSERT_EQ(e.size(), m.size()) << c.what << " side " << side;
+            ASSERT_GE(e.size(), 20u) << c.what;
+            for (size_t j = 0; j < e.size(); ++j) {
+                EXPECT_EQ(e[j].index, m[j].index) << c.what << " " << side << " " << j;
+                EXPECT_EQ(e[j].value, -m[j].value) << c.what << " " << side << " " << j;
+                EXPECT_EQ(e[j].grade, m[j].grade + (side == 0 ? -4 : 4)) << c.what << " " << side << " " << j;
+                provisional += e[j].grade == gradeProvisionalPeak || e[j].grade == gradeProvisionalValley;
+            }
+            const std::vector<ListedEvent> &a = seen[0].marks[side], &b = seen[1].marks[1 - side];
+            ASSERT_EQ(a.size(), b.size()) << c.what << " side " << side;
+            for (size_t j = 0; j < a.size(); ++j) {
+                EXPECT_EQ(a[j].index, b[j].index) << c.what << " " << side << " " << j;
+                EXPECT_EQ(a[j].grade, b[j].grade + (side == 0 ? -4 : 4)) << c.what << " " << side << " " << j;
+            }
+        }
+        if (c.step > 0.0) {
+            EXPECT_GT(provisional, 0) << c.what;
+        }
+    }
 }
 
 // Dense peaks (a short period) end the event pass at the first rest past

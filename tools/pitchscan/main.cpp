@@ -4,6 +4,7 @@
 // tarnova-pitchscan --kinds [--list]
 // tarnova-pitchscan --write-kind KIND DIR
 // tarnova-pitchscan --octaves
+// tarnova-pitchscan --blocks MODE...  (any of the modes above but a file)
 //
 // Developer tool: runs the pitch detector over a recording exactly as a
 // capturing screen does (zeroed head, blocks of 2048 samples written from
@@ -23,6 +24,8 @@
 // pitch of each block, for another tracker to read (held_out.h). --octaves
 // prints the readings of tones, whistles and voices an octave above the top
 // keys, and of weak and missing fundamentals at the keys (octaves.h).
+// --blocks before a mode also prints every block of every signal exactly
+// (voice_signals.h: runBlocks), for comparing two builds with diff.
 //
 // Accepts 16-bit PCM, mono, 44100 Hz WAV files only; anything else is refused
 // with a message and exit code 2.
@@ -119,6 +122,11 @@ void nearestNote(double hz, std::string &name, double &cents)
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "--blocks") == 0 && argv[2][0] == '-') {
+        voicesignals::printEveryBlock = true;
+        --argc;
+        ++argv;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--evaluate") == 0 &&
         (argc == 2 || (argc == 3 && std::strcmp(argv[2], "--list") == 0)))
         return runEvaluation(argc == 3);
@@ -134,7 +142,8 @@ int main(int argc, char **argv)
                              "       tarnova-pitchscan --bank DATA-FOLDER\n"
                              "       tarnova-pitchscan --kinds [--list]\n"
                              "       tarnova-pitchscan --write-kind weak|jitter|formant|missing|weak-wide DIR\n"
-                             "       tarnova-pitchscan --octaves\n");
+                             "       tarnova-pitchscan --octaves\n"
+                             "       tarnova-pitchscan --blocks --evaluate|--kinds|--octaves|--bank ...\n");
         return exitRefused;
     }
     const std::string file = argv[1];

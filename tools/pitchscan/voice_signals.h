@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -176,6 +177,12 @@ struct BlockResult {
     double period;
 };
 
+// Set by tarnova-pitchscan --blocks: runBlocks prints every block's reading
+// exactly (frequency and period as hexadecimal doubles, the events the
+// detector worked with and a hash of the event marks), so that two builds of
+// the detector can be compared block by block.
+inline bool printEveryBlock = false;
+
 // The capturing screen's loop: zeroed head, blocks written from 2048, the
 // window trailing the write position by one block, the period carried from
 // block to block.
@@ -193,6 +200,12 @@ inline std::vector<BlockResult> runBlocks(const std::vector<int16_t> &signal,
                     recordingBuffer + recordingBlockLength + tracker.analysisPos);
         analyseWindow(tracker);
         out.push_back({tracker.frequency, tracker.period});
+        if (printEveryBlock) {
+            uint32_t marks = 2166136261u; // FNV-1a over every entry
+            for (int32_t m : eventTypeAtSample) marks = (marks ^ uint32_t(m)) * 16777619u;
+            std::printf("block %d %a %a %d %08x\n", k, tracker.frequency, tracker.period,
+                        tracker.extraCount, marks);
+        }
         tracker.analysisPos += recordingBlockLength;
     }
     return out;

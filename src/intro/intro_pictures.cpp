@@ -28,7 +28,6 @@ const IntroPictureUse introPictureUses[] = {
     // The Orvale
     {51, 1, 9, 17623, 21388}, {51, 39, 9, 20317, 20571}, {51, 40, 9, 20486, 20571},
 };
-const int32_t introPictureUseCount = int32_t(sizeof introPictureUses / sizeof introPictureUses[0]);
 
 static void add(IntroPictureMasks &m, const IntroPictureUse &u)
 {

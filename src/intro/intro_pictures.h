@@ -15,7 +15,6 @@ struct IntroPictureUse {
     int16_t last;
 };
 extern const IntroPictureUse introPictureUses[];
-extern const int32_t introPictureUseCount;
 
 // Steps before its first drawing at which a picture is read.
 constexpr int32_t introPictureLead = 12;

@@ -189,18 +189,6 @@ double sampleDeviationToPlotY(double rangeCents, double halfHeight, double f, do
     return deviationToMeterY(rangeCents, halfHeight, reference, f);
 }
 
-bool replaySamplesWithinTolerance(int32_t n, double reference, double toleranceCents)
-{
-    return answerSamplesWithinTolerance(pitchSamples, n, toleranceCents, reference);
-}
-
-double replayMeanPitchDeviation(int32_t n, double &meanHz, double &meanDeviationCents, double reference,
-                                double &stdCents)
-{
-    meanPitchDeviation(pitchSamples, n, meanHz, meanDeviationCents, reference, stdCents);
-    return meanHz > reference ? meanDeviationCents + stdCents : meanDeviationCents - stdCents;
-}
-
 void prepareSampleExercise(bool topicEntry)
 {
     sample.note = sampleNoteIndex;

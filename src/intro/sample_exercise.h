@@ -146,10 +146,6 @@ double sampleDeviationToPlotY(double rangeCents, double halfHeight, double f, do
 
 // Cursor length of the time line (E) for a phase and tick; 0 none.
 double sampleTimeLineLength(int32_t phase, int32_t tick, double delayMs);
-// The judging over pitchSamples[1..n] (the exercise run's routines).
-bool replaySamplesWithinTolerance(int32_t n, double reference, double toleranceCents);
-double replayMeanPitchDeviation(int32_t n, double &meanHz, double &meanDeviationCents, double reference,
-                                double &stdCents);
 // Delay frames of events 4, 5 and 6 (only when the delay is at least 7500 ms).
 int32_t sampleNoiseStartFrame(double delayMs);
 int32_t sampleNoiseEndFrame(double delayMs);

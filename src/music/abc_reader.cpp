@@ -914,7 +914,6 @@ void buildCountingGrid(TuneReader &rd, BeatRecord *beats, int32_t beatCapacity, 
 
 } // namespace
 
-void initAbcReader() { abcChordFileMode = 0; }
 
 int32_t keyIndexFromName(const std::string &name, int32_t &minor, int32_t signature[7])
 {

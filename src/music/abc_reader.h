@@ -74,8 +74,6 @@ inline constexpr int32_t barLineOffsets[barThickStart + 1] = {0, 307, 307, 307, 
 extern int32_t abcLineBarTotal;
 extern uint8_t abcChordFileMode;
 
-void initAbcReader();
-
 // What readAbcTuneFile reads and where it puts it, filled by name. Every
 // output pointer must be set (beats may be nullptr: no counting grid).
 struct AbcTuneRead {

@@ -214,14 +214,6 @@ bool addTimeLineEntry(int32_t key, int32_t blockIndex, const LessonBlock &block)
     return result;
 }
 
-void setTimeLineFullFlag(int32_t key, uint8_t flag)
-{
-    int32_t slot = userSlotForKey(key);
-    if (slot < 0) return;
-    userRecords[slot].timeLineFull = flag;
-    saveUsersFiles();
-}
-
 bool storeLessonResult(int32_t key, int32_t lesson, const LessonBlock &results, bool passed, StoreCommit commit)
 {
     beginStoreUpdate();

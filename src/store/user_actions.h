@@ -42,8 +42,6 @@ void setUserLessonBlock(int32_t key, int32_t blockIndex, const LessonBlock &bloc
 // Stores the block into today's training day (placeTimeLineEntry). True
 // exactly when day 99 is taken into use while timeLineFull was 0. Saves once.
 bool addTimeLineEntry(int32_t key, int32_t blockIndex, const LessonBlock &block);
-// timeLineFull := flag; saves.
-void setTimeLineFullFlag(int32_t key, uint8_t flag);
 
 // The last lesson an exercise can make current.
 constexpr int32_t lastStoredLesson = 556;

@@ -36,7 +36,8 @@ static void createBothFiles(const std::vector<uint8_t> &image)
     clearTimeLineChanged();
 }
 
-void resetUserStatistics(int32_t slot)
+// Resets the slot's tallies and its time line; no save.
+static void resetUserStatistics(int32_t slot)
 {
     if (slot < 0 || slot >= userSlotCount) return;
     UserRecord &r = userRecords[slot];

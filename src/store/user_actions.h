@@ -24,8 +24,6 @@ void saveUsersFiles();
 // file), so a setup may replace it instead of keeping it aside.
 bool storeFileHoldsNoData(const char *resourceName, int fd);
 
-// Resets the slot's tallies and its time line; no save.
-void resetUserStatistics(int32_t slot);
 // New user in the first free slot; returns the new key, 0 when full. Saves.
 int32_t addUser(const std::string &name);
 // False (nothing saved) when no slot holds the key. Saves on success.

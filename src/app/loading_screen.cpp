@@ -30,11 +30,12 @@ const char *const startTuneFileNames[5] = {"MyBonnieTrumpet.ogg", "MyBonnieGuita
                                            "MyBonniePiano.ogg", "MyBonnieOrgan.ogg",
                                            "MyBonnieViolin.ogg"};
 
-// User management, About, lesson overview, exercise information, exercise
-// sample, introductory lesson, the first numbered lesson, the exercise
-// screens, score overview, replay, note statistics, time-line numbers and
-// time-line graph.
-const int32_t finishScreenOrder[13] = {
+// The screens whose controls step 359 creates, in their order (after
+// clearing the head of the recording buffer): user management, About, lesson
+// overview, exercise information, exercise sample, introductory lesson, the
+// first numbered lesson, the exercise screens, score overview, replay, note
+// statistics, time-line numbers and time-line graph.
+static const int32_t finishScreenOrder[13] = {
     userManagementScreenId, aboutScreenId,        lessonOverviewScreenId, exerciseInfoScreenId,
     exerciseSampleScreenId, introLessonScreenId,  lessonOneScreenId,      firstExerciseScreenId,
     scoreOverviewScreenId,  replayScreenId,       noteStatisticsScreenId, timeLineNumbersScreenId,
@@ -51,7 +52,18 @@ static std::string startTuneFileName;
 
 // ---- Schedule --------------------------------------------------------------
 
-LoadingWork loadingStepWork(int32_t step)
+enum class LoadingWork : int32_t {
+    nothing,
+    startTune,           // step 1
+    createSetupControls, // step 2
+    images6PartA,        // steps 4..85
+    images6PartB,        // steps 87..185
+    images7,             // steps 187..302
+    soundBank,           // steps 320..357
+    finish,              // step 359: tune off, then every screen's controls
+};
+
+static LoadingWork loadingStepWork(int32_t step)
 {
     if (step == 1) return LoadingWork::startTune;
     if (step == 2) return LoadingWork::createSetupControls;

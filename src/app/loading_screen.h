@@ -26,27 +26,11 @@ extern const char *const startTuneFileNames[5];
 constexpr int32_t loadingStepCount = 360;
 constexpr int32_t loadingExitAction = 25;
 
-enum class LoadingWork : int32_t {
-    nothing,
-    startTune,           // step 1
-    createSetupControls, // step 2
-    images6PartA,        // steps 4..85
-    images6PartB,        // steps 87..185
-    images7,             // steps 187..302
-    soundBank,           // steps 320..357
-    finish,              // step 359: tune off, then every screen's controls
-};
-LoadingWork loadingStepWork(int32_t step);
-
 // How many of the six loading lines a step shows (cumulative, 0..6).
 int32_t loadingLinesShown(int32_t step);
 
 // Right edge of the red part of the progress bar at a step.
 double progressBarRight(int32_t step);
-
-// The screens whose controls step 359 creates, in their order (after
-// clearing the head of the recording buffer).
-extern const int32_t finishScreenOrder[13];
 
 // Everything the screen calls outside itself, so the schedule can run with
 // recording fakes. draw false runs the steps without any GL call.

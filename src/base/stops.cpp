@@ -63,7 +63,9 @@ int openDebugLog(const std::string &path)
     _exit(ioErrorExitCode);
 }
 
-void closeDebugLog()
+// Closes the debug log. Safe when not open. An I/O error while closing ends
+// the process with the fatal I/O error code (ioErrorExitCode).
+static void closeDebugLog()
 {
     std::lock_guard<std::mutex> lock(debugLogLock);
     if (debugLog) {

@@ -12,10 +12,6 @@
 // path cannot be used at all (empty), 8 when the file cannot be created.
 int openDebugLog(const std::string &path);
 
-// Closes the debug log. Safe when not open. An I/O error while closing ends
-// the process with the fatal I/O error code (ioErrorExitCode).
-void closeDebugLog();
-
 // The normal end (screen 579, lost window): closes the debug log, exit code 0.
 [[noreturn]] void quitProgram();
 

@@ -17,7 +17,8 @@ Rgba controlStateColour(int32_t state)
     }
 }
 
-Rgba pictureToggleTint(int32_t state)
+// Tint of a picture toggle in a given state.
+static Rgba pictureToggleTint(int32_t state)
 {
     switch (state) {
     case stateHover: return {0.6f, 0.8f, 0.9f, 0.4f};
@@ -206,7 +207,7 @@ void passControls(ControlRecord *const *controls, int32_t count)
         if (controls[i] != nullptr) controlObserver(*controls[i]);
 }
 
-void drawPopupEntry(const ControlRecord &e)
+static void drawPopupEntry(const ControlRecord &e)
 {
     useColour(controlStateColour(e.state));
     fillRect(e.left, e.bottom, e.right, e.top, -3);

@@ -11,8 +11,6 @@ struct Rgba {
 };
 // Background colour of a control or a pop-up entry in a given state.
 Rgba controlStateColour(int32_t state);
-// Tint of a picture toggle in a given state.
-Rgba pictureToggleTint(int32_t state);
 
 void drawControl(ControlRecord *control); // also stores a picker's picked position
 // While a recorder is set, drawControl hands each control to it instead of
@@ -34,4 +32,3 @@ void passControls(ControlRecord *const *controls, int32_t count);
 using ControlObserver = void (*)(const ControlRecord &control);
 void setControlObserver(ControlObserver observer);
 void drawPopupList();                      // nothing while no list is open
-void drawPopupEntry(const ControlRecord &entry);

@@ -5,7 +5,7 @@
 #include "frame/text.h"
 
 ControlRecord *keyboardFocus = nullptr;
-int32_t controlClickPhase = 0;
+static int32_t controlClickPhase = 0; // 1 after a left press on a control, 2 other press, 0 release
 int32_t controlFont = font9By15;
 
 bool popupOpen = false;

@@ -146,7 +146,6 @@ ControlRecord *nextFieldInChain(ControlRecord *from);
 extern ControlRecord *keyboardFocus;
 void setKeyboardFocus(ControlRecord *control); // nullptr takes the focus away
 
-extern int32_t controlClickPhase; // 1 after a left press on a control, 2 other press, 0 release
 extern int32_t controlFont;       // GLUT font id of captions (2)
 
 // The one pop-up list of the system.

@@ -243,8 +243,6 @@ bool DrawList::beginsFrameAt(size_t at) const
     return at < written.size() && static_cast<Op>(written[at]) == Op::beginFrame;
 }
 
-void DrawList::drawOn(ImmediateDraw &d) const { drawOn(d, 0, written.size()); }
-
 void DrawList::drawOn(ImmediateDraw &d, size_t from, size_t to) const
 {
     Reader r{written.data() + from, written.data() + to};

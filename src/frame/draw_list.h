@@ -30,7 +30,6 @@ struct DrawList final : ImmediateDraw {
     // stand for its pixels.
     bool comparable() const { return canCompare; }
     void clear();
-    void drawOn(ImmediateDraw &target) const;
     // The calls written from byte `from` (a mark() taken then) to byte `to`.
     void drawOn(ImmediateDraw &target, size_t from, size_t to) const;
     // Where the next call will be written.

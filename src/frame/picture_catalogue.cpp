@@ -60,7 +60,9 @@ static CatalogueStep images9Step(int32_t step)
     return nothing();
 }
 
-CatalogueStep catalogueStep(int32_t pack, int32_t step)
+// What a loading step does for the pack of that number (6, 7 or 9). For
+// Images8, "step" is the picture index 0..37.
+static CatalogueStep catalogueStep(int32_t pack, int32_t step)
 {
     switch (pack) {
     case 6: return images6Step(step);

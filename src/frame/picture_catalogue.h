@@ -71,10 +71,6 @@ struct CatalogueStep {
     int32_t height;
 };
 
-// What a loading step does for the pack of that number (6, 7 or 9). For
-// Images8, "step" is the picture index 0..37.
-CatalogueStep catalogueStep(int32_t pack, int32_t step);
-
 // The pictures of a pack in stored order (what the data generator writes).
 int32_t packPictureCount(int32_t pack);
 CatalogueStep packPicture(int32_t pack, int32_t index);

@@ -553,11 +553,3 @@ void drawControlText(int32_t font, std::string_view text, double x, double y)
 {
     rasterText(font, text, x, y, -2);
 }
-
-void drawUnderscoreRow(int32_t font, int32_t count, double x, double y)
-{
-    if (count <= 0)
-        return;
-    static const std::string underscores(size_t(maxTextLength), '_');
-    rasterText(font, std::string_view(underscores).substr(0, size_t(count)), x, y, -5);
-}

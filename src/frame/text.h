@@ -48,4 +48,3 @@ void drawText(int32_t font, std::string_view text, double x, double y);      // 
 void drawScoreText(int32_t font, std::string_view text, double x, double y); // z -11, hidden under a list
 void drawLargeText(int32_t font, std::string_view text, double x, double y); // always Times Roman 24, z -5
 void drawControlText(int32_t font, std::string_view text, double x, double y); // z -2, never hidden
-void drawUnderscoreRow(int32_t font, int32_t count, double x, double y);        // count '_', z -5

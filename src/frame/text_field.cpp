@@ -10,7 +10,7 @@
 bool textEditActive = false;
 ControlRecord *editedControl = nullptr;
 int32_t activeFieldId = 0;
-char editBuffer[editBufferSize] = {};
+static char editBuffer[editBufferSize] = {};
 int32_t editLength = 0;
 int32_t editCursor = 0;
 std::string editSavedText;
@@ -18,7 +18,8 @@ bool editFinished = false;
 unsigned char lastEditKey = 0;
 CaretRect caretRect = {0, 0, 0};
 
-int32_t editLimitOf(const ControlRecord *field)
+// The most characters the edited field takes (its editLimit, else 127).
+static int32_t editLimitOf(const ControlRecord *field)
 {
     if (field == nullptr || field->editLimit <= 0 || field->editLimit > maxEditLength)
         return maxEditLength;
@@ -36,7 +37,8 @@ static std::string shownFor(const ControlRecord *field, const std::string &value
     return isPassword(field) ? std::string(value.size(), '*') : value;
 }
 
-std::string shownEditText()
+// The text the edited field shows: asterisks for a password field.
+static std::string shownEditText()
 {
     if (isPassword(editedControl))
         return std::string(size_t(editLength), '*');

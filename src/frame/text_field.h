@@ -15,7 +15,6 @@ constexpr int32_t maxNameLength = 40; // user names and passwords: what the stor
 extern bool textEditActive;
 extern ControlRecord *editedControl;
 extern int32_t activeFieldId;       // id of the edited field; 0 none (also after Escape)
-extern char editBuffer[editBufferSize];
 extern int32_t editLength;          // 0..limit
 extern int32_t editCursor;          // 0..editLength: characters left of the cursor
 extern std::string editSavedText;   // the value when editing began; Escape restores it
@@ -27,11 +26,6 @@ struct CaretRect {
 };
 extern CaretRect caretRect;
 
-// The most characters the edited field takes (its editLimit, else 127).
-int32_t editLimitOf(const ControlRecord *field);
-
-// The text the edited field shows: asterisks for a password field.
-std::string shownEditText();
 // The characters of editBuffer before its first 0 (at most 127): the value
 // the screen stores when editing ends.
 std::string editedText();

@@ -199,6 +199,11 @@ const IntroLessonHooks &realIntroLessonHooks()
     static const IntroLessonHooks real = makeRealHooks();
     return real;
 }
+
+// For the page content: start clip 1..212 on the teacher's source (stopping
+// what it played), and stop a source.
+static void startIntroClip(int32_t clip) { hooks.playClip(clip); }
+static void stopIntroSource(IntroSource source) { hooks.stopSource(source); }
 static void stopTeacherSource() { stopIntroSource(IntroSource::teacher); }
 
 // What the sample pages ask of the screen: its clips on the teacher's source.
@@ -210,9 +215,6 @@ void setIntroLessonHooks(const IntroLessonHooks &h)
     setSamplePagesDraw(*h.draw);
     setSamplePagesSound(samplePagesSound);
 }
-
-void startIntroClip(int32_t clip) { hooks.playClip(clip); }
-void stopIntroSource(IntroSource source) { hooks.stopSource(source); }
 
 // ---- Controls and input ---------------------------------------------------
 
@@ -296,7 +298,7 @@ void setIntroStep(int32_t n)
     introLesson.stepJustSet = 1;
 }
 
-void advanceIntroStep()
+static void advanceIntroStep()
 {
     if (introLesson.stepJustSet != 0) introLesson.stepJustSet = 0;
     else ++introLesson.step;
@@ -452,7 +454,7 @@ static void holdTopicClips(int32_t topic, int32_t step)
 // Every way out of the lesson frees all it loaded: its own packs and the
 // ones it shares (a later visit, the exercise or the lesson menu loads
 // again what it draws).
-void releaseIntroLessonResources()
+static void releaseIntroLessonResources()
 {
     freeImages1Textures();
     freeImages14Textures();

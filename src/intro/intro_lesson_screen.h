@@ -122,9 +122,7 @@ void setIntroLessonHooks(const IntroLessonHooks &hooks);
 
 // The engine's procedures, for the pages and the tests.
 void setIntroStep(int32_t n);
-void advanceIntroStep();
 void goToIntroTopic(uint8_t unused);
-void releaseIntroLessonResources();
 // Whether clip 1..212's sound is held now. The loading reads every clip (a
 // missing or spoilt one stops there) and keeps only the few the sample
 // exercise starts on its events; a topic's other clips are read while it
@@ -132,9 +130,5 @@ void releaseIntroLessonResources();
 bool introClipHeld(int32_t clip);
 // The teacher's place at a step of a row whose teacher moves.
 void teacherPositionOfRow(const IntroPageRow &row, int32_t step, int32_t &x, int32_t &y);
-// For the page content: start clip 1..212 on the teacher's source (stopping
-// what it played), and stop a source.
-void startIntroClip(int32_t clip);
-void stopIntroSource(IntroSource source);
 // The OpenAL buffer holding clip 1..212 (0 while the clips are not loaded).
 uint32_t introClipBufferName(int32_t clip);

@@ -527,7 +527,8 @@ int32_t topic4MockLesson(int32_t step)
     return 0;
 }
 
-void drawIntroPageExtras(ImmediateDraw &draw, int32_t topic, int32_t step)
+// drawIntroRowExtras for a given facade (topics 1 to 4, 8 and 9).
+static void drawIntroPageExtras(ImmediateDraw &draw, int32_t topic, int32_t step)
 {
     switch (topic) {
     case 1: topic1(draw, step); break;

@@ -1,8 +1,16 @@
 #include "intro/intro_pictures.h"
 
+struct IntroPictureUse {
+    int8_t pack;    // 50 or 51
+    int8_t picture; // 1-based in the pack
+    int8_t topic;   // 1..9
+    int16_t first;  // the steps of the topic that draw it
+    int16_t last;
+};
+
 // From a run of every topic drawn step by step (the pages draw nothing else
 // of these packs): each picture's first and last drawing step in each topic.
-const IntroPictureUse introPictureUses[] = {
+static const IntroPictureUse introPictureUses[] = {
     // Welcome: the accuracy graph
     {50, 10, 1, 154, 1327}, {50, 11, 1, 154, 1327}, {50, 13, 1, 154, 1327},
     // Use of absolute and perfect pitch
@@ -28,7 +36,6 @@ const IntroPictureUse introPictureUses[] = {
     // The Orvale
     {51, 1, 9, 17623, 21388}, {51, 39, 9, 20317, 20571}, {51, 40, 9, 20486, 20571},
 };
-const int32_t introPictureUseCount = int32_t(sizeof introPictureUses / sizeof introPictureUses[0]);
 
 static void add(IntroPictureMasks &m, const IntroPictureUse &u)
 {

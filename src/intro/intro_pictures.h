@@ -7,16 +7,6 @@
 #pragma once
 #include <cstdint>
 
-struct IntroPictureUse {
-    int8_t pack;    // 50 or 51
-    int8_t picture; // 1-based in the pack
-    int8_t topic;   // 1..9
-    int16_t first;  // the steps of the topic that draw it
-    int16_t last;
-};
-extern const IntroPictureUse introPictureUses[];
-extern const int32_t introPictureUseCount;
-
 // Steps before its first drawing at which a picture is read.
 constexpr int32_t introPictureLead = 12;
 

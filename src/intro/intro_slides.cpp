@@ -52,13 +52,15 @@ int32_t iconTransferCoordinate(int32_t from, int32_t to, int32_t t)
     return from + roundToInt32(double(to - from) / 9.0 * double(t - 1));
 }
 
-void drawSlide(ImmediateDraw &draw, int32_t n, int32_t x)
+// Images50 picture n (1..14), 1024 x 1024 from (x - 140, 56), depth -8.
+static void drawSlide(ImmediateDraw &draw, int32_t n, int32_t x)
 {
     if (n < 1 || n > 14) return;
     texturedPicture(draw, slideTextures[n], x - 140, 56, 1024, 1024, -8);
 }
 
-void drawGraphSlide(ImmediateDraw &draw, int32_t extraWidth, int32_t extraHeight)
+// Images50 picture 13 widened and heightened, from (90, 156), depth -6.
+static void drawGraphSlide(ImmediateDraw &draw, int32_t extraWidth, int32_t extraHeight)
 {
     texturedPicture(draw, slideTextures[13], 90, 156, 1024 + extraWidth, 1024 + extraHeight, -6);
 }
@@ -82,7 +84,8 @@ void drawDiagramPair(ImmediateDraw &draw, int32_t n, int32_t x)
     texturedPicture(draw, diagram(diagramPairs[n][1]), x + 700, 155, 1024, 1024, -11);
 }
 
-void drawTransferIcon(ImmediateDraw &draw, int32_t n, int32_t x, int32_t y, bool highlighted)
+// Images51 picture 40 + n (n 1..8), 128 square at (x, y), depth -8; green-tinted when highlighted.
+static void drawTransferIcon(ImmediateDraw &draw, int32_t n, int32_t x, int32_t y, bool highlighted)
 {
     if (n < 1 || n > 8) return;
     if (highlighted) draw.colour(0.6f, 0.8f, 0.3f, 0.4f);

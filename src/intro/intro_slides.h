@@ -8,18 +8,12 @@
 
 struct ImmediateDraw;
 
-// Images50 picture n (1..14), 1024 x 1024 from (x - 140, 56), depth -8.
-void drawSlide(ImmediateDraw &draw, int32_t n, int32_t x);
-// Images50 picture 13 widened and heightened, from (90, 156), depth -6.
-void drawGraphSlide(ImmediateDraw &draw, int32_t extraWidth, int32_t extraHeight);
 // n 1..8: Images51 pictures 1, 2, 3, 33, 34, 37, 38, 39; 1024 square from (x - 80, y + 76), depth -11.
 void drawDiagramPicture(ImmediateDraw &draw, int32_t n, int32_t x, int32_t y);
 // n 1..4: Images51 pictures 4, 5, 6, 40; 256 square from (x + 180, y + 610), depth -8.
 void drawDiagramIcon(ImmediateDraw &draw, int32_t n, int32_t x, int32_t y);
 // Pair n 1..14: two Images51 pictures side by side at (x, 155) and (x + 700, 155), depth -11.
 void drawDiagramPair(ImmediateDraw &draw, int32_t n, int32_t x);
-// Images51 picture 40 + n (n 1..8), 128 square at (x, y), depth -8; green-tinted when highlighted.
-void drawTransferIcon(ImmediateDraw &draw, int32_t n, int32_t x, int32_t y, bool highlighted);
 // Icon n moving from (x1, y1) toward (x2, y2) at step t: t 1 highlighted at
 // the start, 2..9 a ninth of the way further per step, anything else nothing.
 void drawIconTransfer(ImmediateDraw &draw, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t t, int32_t n);

@@ -43,6 +43,11 @@ const double sampleTestTrack[sampleTrackLength] = {
     357.392, 357.911, 0.0,
 };
 
+// Delay frames of events 4, 5 and 6 (only when the delay is at least 7500 ms).
+static int32_t sampleNoiseStartFrame(double delayMs) { return roundToInt32((delayMs - 5000) / sampleFrameMs); }
+static int32_t sampleNoiseEndFrame(double delayMs) { return roundToInt32((delayMs - 4000) / sampleFrameMs); }
+static int32_t sampleAnswerFrame(double delayMs) { return roundToInt32(delayMs / sampleFrameMs) - 39; }
+
 namespace {
 
 void noHook() {}
@@ -180,25 +185,10 @@ int32_t singWork(SampleReplayFrame &f, bool first)
 
 void setSampleRecordingHooks(const SampleRecordingHooks &hooks) { recordingHooks = hooks; }
 
-int32_t sampleNoiseStartFrame(double delayMs) { return roundToInt32((delayMs - 5000) / sampleFrameMs); }
-int32_t sampleNoiseEndFrame(double delayMs) { return roundToInt32((delayMs - 4000) / sampleFrameMs); }
-int32_t sampleAnswerFrame(double delayMs) { return roundToInt32(delayMs / sampleFrameMs) - 39; }
 
 double sampleDeviationToPlotY(double rangeCents, double halfHeight, double f, double reference)
 {
     return deviationToMeterY(rangeCents, halfHeight, reference, f);
-}
-
-bool replaySamplesWithinTolerance(int32_t n, double reference, double toleranceCents)
-{
-    return answerSamplesWithinTolerance(pitchSamples, n, toleranceCents, reference);
-}
-
-double replayMeanPitchDeviation(int32_t n, double &meanHz, double &meanDeviationCents, double reference,
-                                double &stdCents)
-{
-    meanPitchDeviation(pitchSamples, n, meanHz, meanDeviationCents, reference, stdCents);
-    return meanHz > reference ? meanDeviationCents + stdCents : meanDeviationCents - stdCents;
 }
 
 void prepareSampleExercise(bool topicEntry)
@@ -241,7 +231,8 @@ void setUpSampleForLesson()
     judgeSampleAnswer();
 }
 
-int32_t samplePhaseOfTick(int32_t tick, double delayMs)
+// The phase a tick lies in (2, 3, 4, 5 or 7) with the delay in ms.
+static int32_t samplePhaseOfTick(int32_t tick, double delayMs)
 {
     if (tick <= 500 / sampleFrameMs) return samplePhaseRelax;
     if (tick <= 2500 / sampleFrameMs) return samplePhaseListen;

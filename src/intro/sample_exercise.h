@@ -125,9 +125,6 @@ void setUpSampleForLesson();
 // Topic 6's entry step 8904: both windows filled at once from the tracks.
 void fillSamplePlotsFromTracks();
 
-// The phase a tick lies in (2, 3, 4, 5 or 7) with the delay in ms.
-int32_t samplePhaseOfTick(int32_t tick, double delayMs);
-
 // One frame of the replay at a tick: phase from the tick, the phase's work,
 // the event (also stored in sample.replayEvent). mode has no effect.
 int32_t runSampleExerciseReplay(int32_t mode, int32_t &phase, int32_t &delayFrame, int32_t &trainingCounter,
@@ -146,11 +143,3 @@ double sampleDeviationToPlotY(double rangeCents, double halfHeight, double f, do
 
 // Cursor length of the time line (E) for a phase and tick; 0 none.
 double sampleTimeLineLength(int32_t phase, int32_t tick, double delayMs);
-// The judging over pitchSamples[1..n] (the exercise run's routines).
-bool replaySamplesWithinTolerance(int32_t n, double reference, double toleranceCents);
-double replayMeanPitchDeviation(int32_t n, double &meanHz, double &meanDeviationCents, double reference,
-                                double &stdCents);
-// Delay frames of events 4, 5 and 6 (only when the delay is at least 7500 ms).
-int32_t sampleNoiseStartFrame(double delayMs);
-int32_t sampleNoiseEndFrame(double delayMs);
-int32_t sampleAnswerFrame(double delayMs);

@@ -402,7 +402,8 @@ void movingPart(ImmediateDraw &d, const std::function<void(ImmediateDraw &)> &pa
 
 } // namespace
 
-void drawSampleReplay(ImmediateDraw &d)
+// The exercise layout of one replay frame.
+static void drawSampleReplay(ImmediateDraw &d)
 {
     const SampleReplayFrame f = lastSampleReplayFrame();
     const int32_t phase = sample.phase;

@@ -63,7 +63,6 @@ struct SampleDrawHooks {
 const SampleDrawHooks &realSampleDrawHooks();
 void setSampleDrawHooks(const SampleDrawHooks &hooks);
 
-// The exercise layout of one replay frame and of a feedback stage (the
-// model's state after the call), for the pages and the tests.
-void drawSampleReplay(ImmediateDraw &draw);
+// The exercise layout of a feedback stage (the model's state after the
+// call), for the pages and the tests.
 void drawSampleFeedback(ImmediateDraw &draw, int32_t stage, int32_t tick);

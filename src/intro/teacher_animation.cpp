@@ -112,7 +112,8 @@ static uint32_t mouthTexture(int32_t figure, int32_t mouth)
     return teacherFigureTextures[5 * figure + 1 + mouth];
 }
 
-void drawTeacherFigure(ImmediateDraw &draw, int32_t figure, int32_t mouth)
+// Draws a figure at the current origin (the timelines translate first).
+static void drawTeacherFigure(ImmediateDraw &draw, int32_t figure, int32_t mouth)
 {
     if (figure != 5) draw.picture(bodyTexture(figure), 0, 0, teacherPictureSide, teacherPictureHeight, -3.0);
     draw.picture(mouthTexture(figure, mouth), 0, 0, teacherPictureSide, teacherPictureHeight, -2.0);

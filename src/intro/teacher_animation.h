@@ -44,7 +44,5 @@ constexpr int32_t welcomeWalkInLastStep = 53;
 TeacherFrame welcomeTeacherFrame(int32_t step);
 TeacherFrame laterTeacherFrame(int32_t step);
 
-// Draws a figure at the current origin (the timelines translate first).
-void drawTeacherFigure(ImmediateDraw &draw, int32_t figure, int32_t mouth);
 void drawBrimbleWelcomeTimeline(ImmediateDraw &draw, int32_t x, int32_t y, int32_t step);
 void drawBrimbleTimeline(ImmediateDraw &draw, int32_t x, int32_t y, int32_t step);

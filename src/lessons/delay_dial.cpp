@@ -20,7 +20,8 @@ DialSteps lessonDialSteps(int32_t lesson)
     return {seconds, minutes};
 }
 
-void dialPoint(double r, int32_t s, double &x, double &y)
+// The point at radius r and step count s around the dial's centre (not rounded).
+static void dialPoint(double r, int32_t s, double &x, double &y)
 {
     const double angle = M_PI / 2 + s * M_PI / 60;
     x = dialCentreX - r * std::cos(angle);

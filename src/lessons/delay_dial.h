@@ -26,9 +26,6 @@ struct DialSteps {
 };
 DialSteps lessonDialSteps(int32_t lesson);
 
-// The point at radius r and step count s around the dial's centre (not rounded).
-void dialPoint(double r, int32_t s, double &x, double &y);
-
 // An arrow as drawArrow draws it, through the facade: the colour of `style`
 // (0 black, 1 red, 2 green, 3 yellow at alpha 0.4; 4 mauve, 5 dark green,
 // 6 olive yellow, opaque), the given line width, the shaft and two head

@@ -24,7 +24,9 @@ void setCurrentExercisePart(int32_t part)
     currentPartStartNote = p.startNote;
 }
 
-int32_t intervalCodeOf(char letter, int32_t n)
+// Interval code of a written interval: letter 'n', 'u', 'd', 'r' or 'R' and
+// 0..12; -1 for any other letter.
+static int32_t intervalCodeOf(char letter, int32_t n)
 {
     if (letter == 'n') return 0;
     if (n == 0 && (letter == 'u' || letter == 'd' || letter == 'r' || letter == 'R')) return 1;

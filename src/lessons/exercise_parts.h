@@ -96,10 +96,6 @@ extern int32_t currentPartStartNote;
 // Makes exerciseParts[part] the current part.
 void setCurrentExercisePart(int32_t part);
 
-// Interval code of a written interval: letter 'n', 'u', 'd', 'r' or 'R' and
-// 0..12; -1 for any other letter.
-int32_t intervalCodeOf(char letter, int32_t n);
-
 // Reads the file (full path as the program writes it) after the melody has
 // been turned into timed notes (the part lines are checked against
 // lessonNoteCount). Sets exerciseType, exerciseParts, part 0 as the current

@@ -28,7 +28,18 @@
 
 ExerciseRunState exerciseRun;
 std::string progressName;
-const char *const studyAddress = "README.md, Statistics";
+// The third line of the 100th-day alert names where the export is explained.
+static const char *const studyAddress = "README.md, Statistics";
+
+// setProgressStep / advanceProgressStep: a state entered with
+// setProgressStep(n) sees n in its first frame.
+static void setProgressStep(int32_t n);
+static void advanceProgressStep();
+// Finishes a running recording (one last block from what the device holds).
+static void analyseExerciseBlock();
+// Delay-phase frame count (c) at which the white noise stops; -1 for delays
+// below 7500 ms.
+static int32_t noiseStopFrame(double delayMs);
 
 namespace {
 
@@ -502,7 +513,7 @@ int32_t noiseStartFrame(double delayMs)
     return delayMs >= 7500 ? roundToInt32((delayMs - 5000) / exerciseFrameMs) : -1;
 }
 
-int32_t noiseStopFrame(double delayMs)
+static int32_t noiseStopFrame(double delayMs)
 {
     return delayMs >= 7500 ? roundToInt32((delayMs - 4000) / exerciseFrameMs) : -1;
 }
@@ -512,13 +523,13 @@ const ExerciseHooks &exerciseHooks() { return hooks; }
 void setExerciseLessonInputs(const ExerciseLessonInputs &in) { inputs = in; }
 const ExerciseLessonInputs &exerciseLessonInputs() { return inputs; }
 
-void setProgressStep(int32_t n)
+static void setProgressStep(int32_t n)
 {
     r.progressStep = n;
     r.progressStepHold = true;
 }
 
-void advanceProgressStep()
+static void advanceProgressStep()
 {
     if (r.progressStepHold) r.progressStepHold = false;
     else r.progressStep += 1;
@@ -552,7 +563,7 @@ void resetExerciseRun()
     r.lessonProgress = progressPreparation;
 }
 
-void analyseExerciseBlock()
+static void analyseExerciseBlock()
 {
     if (hooks.captureRunning()) {
         hooks.stopCapture();

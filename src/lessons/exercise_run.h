@@ -73,17 +73,13 @@ constexpr int32_t stopExerciseSoundFile = 18515;
 constexpr int32_t stopExerciseStartMusic = 18517;
 constexpr int32_t stopExerciseNoBranch = 18520;
 
-// The third line of the 100th-day alert names where the export is explained.
-extern const char *const studyAddress; // "README.md, Statistics"
-
 // Which phase of the answer a GetExerciseAnswer frame of step s belongs to.
 int32_t answerPhaseForStep(int32_t step, double delayMs);
 // Training blocks taken for a delay: round(D / frame) below 2000 ms, else 43.
 int32_t trainingRecordingEnd(double delayMs);
-// Delay-phase frame counts (c) at which the white noise starts and stops;
-// -1 for delays below 7500 ms.
+// Delay-phase frame count (c) at which the white noise starts; -1 for delays
+// below 7500 ms.
 int32_t noiseStartFrame(double delayMs);
-int32_t noiseStopFrame(double delayMs);
 
 // What the lesson brings in from outside the run (the screen fills it).
 struct ExerciseLessonInputs {
@@ -206,10 +202,6 @@ extern ExerciseRunState exerciseRun;
 // exercise, introduction and replay screens share it).
 extern std::string progressName;
 
-// setProgressStep / advanceProgressStep: a state entered with
-// setProgressStep(n) sees n in its first frame.
-void setProgressStep(int32_t n);
-void advanceProgressStep();
 void advanceExercisePhase();
 
 // The screen's create procedure: state 0, step 0, exercisePhase 1.
@@ -218,5 +210,3 @@ void resetExerciseRun();
 void runExerciseFrame();
 // Action 55: leaves the lesson for the lesson menu without storing anything.
 void quitExercise();
-// Finishes a running recording (one last block from what the device holds).
-void analyseExerciseBlock();

@@ -101,7 +101,6 @@ int32_t clickMode = 3;
 uint8_t playAccompaniment = 1;
 
 void setNoteSelectionHooks(const NoteSelectionHooks &hooks) { selectionHooks = hooks; }
-const NoteSelectionHooks &noteSelectionHooks() { return selectionHooks; }
 const NoteSelectionHooks &realNoteSelectionHooks() { return realSelectionHooks; }
 
 void setUpExerciseOptions()

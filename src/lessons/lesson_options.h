@@ -80,7 +80,6 @@ struct NoteSelectionHooks {
     void (*createOptionsControls)();     // the options screen's controls
 };
 void setNoteSelectionHooks(const NoteSelectionHooks &hooks);
-const NoteSelectionHooks &noteSelectionHooks();
 const NoteSelectionHooks &realNoteSelectionHooks();
 
 // Copies the current lesson's options into the globals, then resets and

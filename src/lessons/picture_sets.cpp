@@ -160,8 +160,6 @@ static void freeSet(bool &mark, uint32_t *names, int32_t count)
 
 void loadImages1Textures() { loadSet("Images1", images1Loaded, walkInTextures, images1PictureCount, nullptr, 190, 210); }
 void loadImages14Textures() { loadSet("Images14", images14Loaded, teacherExtraTextures, images14PictureCount, nullptr, 190, 210); }
-void loadImages25Textures() { loadSet("Images25", images25Loaded, images25Textures + 1, images25PictureCount, nullptr, 1024, 1024); }
-void loadImages49Textures() { loadSet("Images49", images49Loaded, images49Textures + 1, images49PictureCount, nullptr, 1024, 1024); }
 // Images51 and Images50 hold pictures drawn only in parts of the introduction:
 // they are loaded and freed picture by picture. A load reads the pack from
 // its start and passes over the pictures before the wanted ones without
@@ -289,7 +287,6 @@ void freeImages51Pictures(uint64_t unwanted)
     markImages51();
 }
 
-void loadImages51Textures() { loadImages51Pictures(~uint64_t{0}); }
 void loadImages51MenuPicture() { loadImages51Pictures(1); }
 void freeImages51Textures() { freeImages51Pictures(~uint64_t{0}); }
 
@@ -347,11 +344,6 @@ void releasePictureStorage()
     if (hooks.holdStorage != nullptr) hooks.holdStorage(false);
 }
 
-void loadImages44Textures()
-{
-    loadFirstPictures("Images44", images44PicturesLoaded, images44Loaded, images44Textures + 1, images44PictureCount,
-                      images44Sides, images44PictureCount);
-}
 void loadImages44VerdictPictures()
 {
     loadFirstPictures("Images44", images44PicturesLoaded, images44Loaded, images44Textures + 1, images44PictureCount,
@@ -364,8 +356,6 @@ void checkPicturePack(const char *pack)
     openPack(packPath(pack));
     closePack();
 }
-
-void loadAllImages50() { loadImages50Pictures(~uint32_t{0}); }
 
 void freeImages1Textures() { freeSet(images1Loaded, walkInTextures, images1PictureCount); }
 void freeImages14Textures() { freeSet(images14Loaded, teacherExtraTextures, images14PictureCount); }

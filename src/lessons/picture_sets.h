@@ -90,10 +90,6 @@ void setPictureSetHooks(const PictureSetHooks &hooks);
 
 void loadImages1Textures();
 void loadImages14Textures();
-void loadImages25Textures();
-void loadImages49Textures();
-void loadImages51Textures();
-void loadImages44Textures();
 // The first picture of Images51 alone (diagramTextures[1], the lesson menu's
 // backdrop) and the first three of Images44 alone (images44Textures[1..3],
 // the verdict pictures); nothing while at least those are loaded.
@@ -125,7 +121,6 @@ void finishPictureReading();
 // PictureSetHooks::holdStorage): one more texture's, or none.
 void preparePictureStorage();
 void releasePictureStorage();
-void loadAllImages50();
 void freeImages1Textures();
 void freeImages14Textures();
 void freeImages50Textures();

@@ -9,7 +9,7 @@
 #include "sound/recording.h"
 
 int32_t lessonScreenFont = 2;
-int32_t scopeTriggerKind = 0;
+static int32_t scopeTriggerKind = 0; // event kind the signal trace prefers to start at
 
 void blockRatingColour(int32_t rating, ImmediateDraw &d)
 {

@@ -14,7 +14,6 @@
 #include "lessons/exercise_run.h"
 
 extern int32_t lessonScreenFont; // 2 (the 9 x 15 font) after the exercise screen's set-up
-extern int32_t scopeTriggerKind; // event kind the signal trace prefers to start at
 
 // The colour of a block rated 1 (below), 2 (fits) or 3 (above); black otherwise.
 void blockRatingColour(int32_t rating, ImmediateDraw &d = glImmediateDraw());

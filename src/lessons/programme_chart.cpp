@@ -13,7 +13,9 @@ int32_t lessonMarkerX(int32_t lesson)
     return 0;
 }
 
-int32_t lessonMarkerTop(int32_t lesson)
+// The marker's top: 215 for lesson 1, 430 for lesson 2, 530 otherwise (its
+// bottom is 160).
+static int32_t lessonMarkerTop(int32_t lesson)
 {
     if (lesson == 1) return 215;
     if (lesson == 2) return 430;

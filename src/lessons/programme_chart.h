@@ -35,9 +35,6 @@ constexpr int32_t chartPanelRight = 1122;
 // 140 and 210 for lessons 1 and 2, then four stretches, the last ending at
 // chartBarsRight + 2.
 int32_t lessonMarkerX(int32_t lesson);
-// The marker's top: 215 for lesson 1, 430 for lesson 2, 530 otherwise (its
-// bottom is 160).
-int32_t lessonMarkerTop(int32_t lesson);
 
 struct ChartColour {
     float r, g, b, a;

@@ -8,7 +8,7 @@
 #include "music/notes.h"
 #include "music/tune_state.h"
 
-double halfBeatMs = 250.0;
+static double halfBeatMs = 250.0; // msPerBeat / 2
 double scorePixelsPerMs = 0.12;
 int32_t scoreNotesStartX = 150;
 int32_t timeSignatureX = 90;

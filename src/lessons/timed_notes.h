@@ -12,7 +12,6 @@
 
 #include "music/music_types.h"
 
-extern double halfBeatMs;       // msPerBeat / 2
 extern double scorePixelsPerMs; // scale of the score view's baton curve
 extern int32_t scoreNotesStartX; // x where the score view's notes begin
 extern int32_t timeSignatureX;   // scoreNotesStartX - 60
@@ -25,7 +24,7 @@ int32_t scoreNotesStartXForKey(int32_t key);
 bool writtenAsFlat(const TimedNote &note);
 
 // lessonNotes[0..abcNoteCount] from abcNotes at lessonTempo; sets
-// lessonNoteCount, msPerBeat, halfBeatMs, scorePixelsPerMs,
+// lessonNoteCount, msPerBeat, scorePixelsPerMs,
 // untransposedKeyIndex, scoreNotesStartX and timeSignatureX. lessonTempo
 // must be above 0.
 void buildTimedNotes();

@@ -10,8 +10,13 @@
 #include "music/tune_state.h"
 #include "platform/paths.h"
 
-int32_t abcLineBarTotal = 0;
+// Running bar-line total of the tune being read; 1 while a chord file is read.
+static int32_t abcLineBarTotal = 0;
 uint8_t abcChordFileMode = 0;
+
+// KeyIndex of a "K:" name ("D", "Bm" ...), its minor flag, and the letter key
+// signature (A..G: +1 sharp, -1 flat), which an unknown name leaves as it was.
+static int32_t keyIndexFromName(const std::string &name, int32_t &minor, int32_t signature[7]);
 
 namespace {
 
@@ -914,9 +919,7 @@ void buildCountingGrid(TuneReader &rd, BeatRecord *beats, int32_t beatCapacity, 
 
 } // namespace
 
-void initAbcReader() { abcChordFileMode = 0; }
-
-int32_t keyIndexFromName(const std::string &name, int32_t &minor, int32_t signature[7])
+static int32_t keyIndexFromName(const std::string &name, int32_t &minor, int32_t signature[7])
 {
     struct KeyRow {
         const char *major;

@@ -70,11 +70,7 @@ constexpr int32_t abcMaxLineLength = 1000;
 // Bar-line width per BarKind (0 for none or ":" alone, 307 for every bar line).
 inline constexpr int32_t barLineOffsets[barThickStart + 1] = {0, 307, 307, 307, 307, 307, 307, 307, 307, 307, 307};
 
-// Running bar-line total of the tune being read; 1 while a chord file is read.
-extern int32_t abcLineBarTotal;
 extern uint8_t abcChordFileMode;
-
-void initAbcReader();
 
 // What readAbcTuneFile reads and where it puts it, filled by name. Every
 // output pointer must be set (beats may be nullptr: no counting grid).
@@ -113,7 +109,3 @@ void readAbcTuneFile(const AbcTuneRead &read);
 // are dropped.
 void loadAbcChordFile(const std::string &fileName, int32_t tessitura, AbcNoteRecord *records, int32_t capacity,
                       int32_t &count);
-
-// KeyIndex of a "K:" name ("D", "Bm" ...), its minor flag, and the letter key
-// signature (A..G: +1 sharp, -1 flat), which an unknown name leaves as it was.
-int32_t keyIndexFromName(const std::string &name, int32_t &minor, int32_t signature[7]);

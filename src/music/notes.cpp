@@ -27,7 +27,8 @@ bool isFlatKey(int32_t key)
     }
 }
 
-int32_t nameTableForKey(int32_t key)
+// Which table a key writes its note names with; -1 outside 0..14.
+static int32_t nameTableForKey(int32_t key)
 {
     if (key < 0 || key >= keyCount) return -1;
     return keyNameTable[key];

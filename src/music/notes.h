@@ -70,9 +70,6 @@ std::string noteNameInTable(int32_t table, int32_t note);
 // A note or interval as a pitch class 0..11, for negative values too.
 inline constexpr int32_t positiveMod12(int32_t v) { return ((v % 12) + 12) % 12; }
 
-// Which table a key writes its note names with; -1 outside 0..14.
-int32_t nameTableForKey(int32_t key);
-
 // Cents of a positive frequency: 1200 x log2(hz), in double precision, as
 // the sung-note check judges and the screens show a deviation (the exercise
 // judges in extended precision: exercise_judging).

@@ -105,7 +105,8 @@ int32_t notePictureSlot(int32_t length, int32_t colour)
     return base + colour;
 }
 
-int32_t accidentalPictureSlot(char mark, int32_t colour)
+// images7Textures slot of an accidental mark ('^', '_', '='), -1 for ' '.
+static int32_t accidentalPictureSlot(char mark, int32_t colour)
 {
     if (colour < 0 || colour > 2) colour = 0;
     switch (mark) {

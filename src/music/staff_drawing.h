@@ -31,8 +31,6 @@ void writeStaffNoteLooks(std::string &looks, int32_t key, int32_t note, int32_t 
 // images7Textures slot of a note picture by length in sixty-fourths and
 // colour variant (3 only for the whole note).
 int32_t notePictureSlot(int32_t length, int32_t colour);
-// images7Textures slot of an accidental mark ('^', '_', '='), -1 for ' '.
-int32_t accidentalPictureSlot(char mark, int32_t colour);
 // A note picture as a 50 x 67 quad with its lower left corner at
 // (x - 2, y - 34).
 void drawNoteImage(int32_t length, int32_t colour, int32_t x, int32_t y);

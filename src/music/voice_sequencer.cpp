@@ -4,8 +4,8 @@
 
 int32_t voiceSequencerState = 0;
 int32_t voiceSequencerCountdown = 0;
-int32_t voiceSequencerTimes[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-int32_t sequencerVoiceCount = 0;
+static int32_t voiceSequencerTimes[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+static int32_t sequencerVoiceCount = 0;
 
 namespace {
 

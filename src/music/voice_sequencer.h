@@ -12,8 +12,6 @@
 
 extern int32_t voiceSequencerState;
 extern int32_t voiceSequencerCountdown; // frames before the current state acts
-extern int32_t voiceSequencerTimes[9];
-extern int32_t sequencerVoiceCount;
 
 void startVoiceSequence(int32_t state, int32_t waitTicks);
 

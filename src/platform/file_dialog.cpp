@@ -22,7 +22,8 @@ static std::string proposedPath(const FileDialogRequest &r)
     return folder + r.defaultName;
 }
 
-std::vector<std::string> zenityArguments(const FileDialogRequest &r)
+// The argument vectors (program name first) for each chooser.
+static std::vector<std::string> zenityArguments(const FileDialogRequest &r)
 {
     std::vector<std::string> a = {"zenity", "--file-selection", "--title=" + r.title};
     if (r.save)
@@ -35,7 +36,7 @@ std::vector<std::string> zenityArguments(const FileDialogRequest &r)
     return a;
 }
 
-std::vector<std::string> kdialogArguments(const FileDialogRequest &r)
+static std::vector<std::string> kdialogArguments(const FileDialogRequest &r)
 {
     std::vector<std::string> a = {"kdialog", "--title", r.title,
                                   r.save ? "--getsavefilename" : "--getopenfilename"};
@@ -52,7 +53,8 @@ std::vector<std::string> kdialogArguments(const FileDialogRequest &r)
     return a;
 }
 
-std::string findOnPath(const std::string &program)
+// Full path of an executable found on PATH; empty when there is none.
+static std::string findOnPath(const std::string &program)
 {
     const char *path = std::getenv("PATH");
     if (path == nullptr || program.empty())
@@ -79,8 +81,11 @@ std::string findOnPath(const std::string &program)
 // Exit status of the child when exec fails (the shell's "cannot execute").
 static constexpr int execFailedStatus = 127;
 
-bool runAndCapture(const std::string &path, const std::vector<std::string> &args, std::string &out,
-                   bool *notStarted)
+// Runs a program with arguments, waits for it, and returns its standard output
+// when it exits with status 0; false otherwise. notStarted, when given, tells
+// whether the program could not be started at all (fork or exec failed).
+static bool runAndCapture(const std::string &path, const std::vector<std::string> &args, std::string &out,
+                          bool *notStarted)
 {
     out.clear();
     if (notStarted != nullptr)

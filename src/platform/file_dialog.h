@@ -25,16 +25,3 @@ struct FileDialogRequest {
 // given, tells whether the empty result came from neither chooser starting.
 std::string runFileChooser(const FileDialogRequest &request, size_t maxPath = 255,
                            bool *noChooser = nullptr);
-
-// The argument vectors (program name first) for each chooser.
-std::vector<std::string> zenityArguments(const FileDialogRequest &request);
-std::vector<std::string> kdialogArguments(const FileDialogRequest &request);
-
-// Full path of an executable found on PATH; empty when there is none.
-std::string findOnPath(const std::string &program);
-
-// Runs a program with arguments, waits for it, and returns its standard output
-// when it exits with status 0; false otherwise. notStarted, when given, tells
-// whether the program could not be started at all (fork or exec failed).
-bool runAndCapture(const std::string &path, const std::vector<std::string> &args, std::string &out,
-                   bool *notStarted = nullptr);

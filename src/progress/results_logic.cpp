@@ -157,7 +157,8 @@ bool replayOffered(int32_t type, RecordingKind recording)
 
 std::string oneDecimal(double value) { return fixedText(value, 1); }
 
-std::string delaySecondsText(double delayMs) { return oneDecimal(delayMs / 1000.0); }
+// The delay in seconds with one decimal ("1.5").
+static std::string delaySecondsText(double delayMs) { return oneDecimal(delayMs / 1000.0); }
 
 std::string requirementLine(const LessonParams &p)
 {
@@ -329,7 +330,8 @@ std::string numbersNotesLine(const LessonParams &p)
 
 // ---- Export form ----------------------------------------------------------
 
-bool fieldNumber(const std::string &text, int32_t &value)
+// Value of a field's digits; false when empty, not all digits or beyond 32 bits.
+static bool fieldNumber(const std::string &text, int32_t &value)
 {
     if (text.empty()) return false;
     int64_t v = 0;

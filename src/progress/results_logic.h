@@ -43,8 +43,6 @@ int32_t recordFinishedLesson();
 
 // "Score: 8 Notes; time delay: 1.5 sec; Allowed Tolerance: 75 cents; Mean within: 50 cents;"
 std::string requirementLine(const LessonParams &params);
-// The delay in seconds with one decimal ("1.5").
-std::string delaySecondsText(double delayMs);
 // Mean and standard deviation of a note row ("12.3"; a value that rounds to
 // zero reads "0.0" whatever its sign).
 std::string oneDecimal(double value);
@@ -98,8 +96,6 @@ std::string numbersNotesLine(const LessonParams &params);
 
 // ---- Export form ----------------------------------------------------------
 
-// Value of a field's digits; false when empty, not all digits or beyond 32 bits.
-bool fieldNumber(const std::string &text, int32_t &value);
 bool ageAccepted(const std::string &text);   // 1..200
 bool yearsAccepted(const std::string &text); // 0..200
 

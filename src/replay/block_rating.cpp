@@ -155,7 +155,9 @@ void rateLiveBlock(ReplayRater &r, int32_t b, int32_t t)
     if (loud == ratingFits) ++r.tallies.loudnessOkCount;
 }
 
-void rateRecheckBlock(ReplayRater &r, int32_t a, int32_t t)
+// One block of the re-analysis: the live pitch rating drives the streak, the
+// recheck ratings are written, note levels are kept as measured live.
+static void rateRecheckBlock(ReplayRater &r, int32_t a, int32_t t)
 {
     if (melodyEnded(r)) return;
     const TimedNote &note = r.notes[r.currentNoteRow];

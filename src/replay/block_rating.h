@@ -105,10 +105,6 @@ void advanceChordIfDue(ReplayRater &r, int32_t t);
 void measureNoteLevels(ReplayRater &r, int32_t t, int32_t base, int32_t level, int32_t peakOffset);
 void rateLiveBlock(ReplayRater &r, int32_t b, int32_t t);
 
-// One block of the re-analysis: the live pitch rating drives the streak, the
-// recheck ratings are written, note levels are kept as measured live.
-void rateRecheckBlock(ReplayRater &r, int32_t a, int32_t t);
-
 // The whole re-analysis from block 0 to lastBlock (inclusive): every note's
 // and chord's reached time is cleared, then per block the due note is marked
 // reached, a skip mark raises the streak, the due note closes, the staff

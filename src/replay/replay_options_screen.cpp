@@ -179,6 +179,36 @@ static void createReplayOptionsControls()
     button(roExport, 668, 788, 112, 130, "Export");
 }
 
+// The replay defaults of a lesson's option row: the fields the replay options
+// copy. Read through replayDefaultsForLesson.
+struct ReplayOptionDefaults {
+    int32_t referenceMode = 0;
+    int32_t assistanceVoice = 0;
+    uint8_t rhythmKick = 0;
+    uint8_t blindExercise = 0;
+    int32_t pitchSensitivity = 50;
+    int32_t beatAccuracy = 12;
+    // Pitch progression, Pitch with AmplitudeEnvelope, Amplitude Progression,
+    // OnBeat Hints, Counting Hints, Scope, BrimbleTheCat.
+    std::array<uint8_t, 7> displayFlags{};
+};
+
+static ReplayOptionDefaults replayDefaultsForLesson(int32_t lesson)
+{
+    const LessonOptions &row = lessonOptionsTable[lesson];
+    ReplayOptionDefaults d;
+    d.referenceMode = row.referenceMode;
+    d.assistanceVoice = row.assistanceVoice;
+    d.rhythmKick = row.rhythmKick;
+    d.blindExercise = row.blindExercise;
+    d.pitchSensitivity = row.pitchSensitivity;
+    d.beatAccuracy = row.beatAccuracy;
+    d.displayFlags = {row.showPitchProgression, row.showPitchWithAmplitude, row.showAmplitudeProgression,
+                      row.showOnBeatHints,      row.showCountingHints,      row.showScope,
+                      row.showTeacher};
+    return d;
+}
+
 void setUpReplayOptions()
 {
     if (currentLesson < 1 || currentLesson > 556) stopProgram(0, stopReplayOptionsLesson);
@@ -620,19 +650,3 @@ const ScreenHandlers replayOptionsScreenHandlers = {
     .display = displayReplayOptionsScreen,
     .enter = enterReplayOptions,
 };
-
-ReplayOptionDefaults replayDefaultsForLesson(int32_t lesson)
-{
-    const LessonOptions &row = lessonOptionsTable[lesson];
-    ReplayOptionDefaults d;
-    d.referenceMode = row.referenceMode;
-    d.assistanceVoice = row.assistanceVoice;
-    d.rhythmKick = row.rhythmKick;
-    d.blindExercise = row.blindExercise;
-    d.pitchSensitivity = row.pitchSensitivity;
-    d.beatAccuracy = row.beatAccuracy;
-    d.displayFlags = {row.showPitchProgression, row.showPitchWithAmplitude, row.showAmplitudeProgression,
-                      row.showOnBeatHints,      row.showCountingHints,      row.showScope,
-                      row.showTeacher};
-    return d;
-}

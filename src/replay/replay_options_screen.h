@@ -26,21 +26,6 @@ constexpr int32_t stopReplayOptionsLesson = 9001;
 // the first-show mark, so it stays on the options).
 void returnToReplayOptions();
 
-// The replay defaults of a lesson's option row: the fields the replay options
-// copy. Read through replayDefaultsForLesson.
-struct ReplayOptionDefaults {
-    int32_t referenceMode = 0;
-    int32_t assistanceVoice = 0;
-    uint8_t rhythmKick = 0;
-    uint8_t blindExercise = 0;
-    int32_t pitchSensitivity = 50;
-    int32_t beatAccuracy = 12;
-    // Pitch progression, Pitch with AmplitudeEnvelope, Amplitude Progression,
-    // OnBeat Hints, Counting Hints, Scope, BrimbleTheCat.
-    std::array<uint8_t, 7> displayFlags{};
-};
-ReplayOptionDefaults replayDefaultsForLesson(int32_t lesson);
-
 // The controls, in the screen's hit-test order.
 enum ReplayOptionsControl : int32_t {
     roReplay, roRhythmKick, roBlindExercise, roCountOff, roSongPartVoice, roGuitarChords,

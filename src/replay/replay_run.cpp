@@ -529,7 +529,8 @@ constexpr const char *progressNames[] = {"preparation", "prepareBarCountOff", "B
 
 } // namespace
 
-const char *replayProgressName(int32_t value)
+// The name of a state ("preparation", "Replay", ...), nullptr for a value without one.
+static const char *replayProgressName(int32_t value)
 {
     if (value < 0 || value >= static_cast<int32_t>(std::size(progressNames))) return nullptr;
     return progressNames[value];

@@ -30,8 +30,6 @@ enum ReplayProgress : int32_t {
     replayResume = 9,
     replayFinish = 12,
 };
-// The name of a state ("preparation", "Replay", ...), nullptr for a value without one.
-const char *replayProgressName(int32_t value);
 
 // Action codes of the replay's controls.
 constexpr int32_t replayQuitAction = 15;

@@ -51,13 +51,13 @@ void stopIfSounding(int32_t source, int32_t &id)
 void setReplaySoundHooks(const ReplaySoundHooks &h) { hooks = h; }
 const ReplaySoundHooks &realReplaySoundHooks() { return realHooks; }
 
-void playClick(int32_t id)
+static void playClick(int32_t id)
 {
     clickSoundId = id;
     if (id != 0) hooks.play(clickSource, id, SoundGain::full);
 }
 
-void playSoftClick(int32_t id)
+static void playSoftClick(int32_t id)
 {
     clickSoundId = id;
     if (id != 0) hooks.play(clickSource, id, SoundGain::quarter);
@@ -83,7 +83,7 @@ void playVoiceNote(int32_t voice, int32_t note, char mark)
     if (melodySoundId != 0 && gainOfMark(mark, gain)) hooks.play(melodySource, melodySoundId, gain);
 }
 
-void playChordSample(int32_t chordId, char mark)
+static void playChordSample(int32_t chordId, char mark)
 {
     chordTrackSoundId = chordId;
     SoundGain gain;

@@ -43,8 +43,6 @@ extern int32_t clickSoundId;
 extern int32_t nextBeatRecord;
 extern int32_t nextChord;
 
-void playClick(int32_t id);
-void playSoftClick(int32_t id);
 // The SoundId of a NoteIndex on an instrument (1 flute, 2 male, 3 sine,
 // 4 female = the flute samples in the male range); 0 outside its range or
 // for voice 0 ("mute").
@@ -53,7 +51,6 @@ int32_t voiceSoundId(int32_t voice, int32_t note);
 // the voice's range; then the kept id sounds by the mark (' ' half, 'L'
 // full, 'T' quarter; any other mark nothing).
 void playVoiceNote(int32_t voice, int32_t note, char mark);
-void playChordSample(int32_t chordId, char mark);
 // Stops the three sources where their ids are non-zero; ids := 0.
 void stopReplayTrackSources();
 // Only the click and melody sources (the count-off's end).

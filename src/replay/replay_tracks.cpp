@@ -12,13 +12,6 @@
 #include "sound/pitch_detector.h"
 #include "sound/recording.h"
 
-int32_t barOffsetAt(int32_t t)
-{
-    int32_t offset = 0;
-    for (int32_t i = 0; i <= lessonNoteCount && lessonNotes[i].startMs <= t; ++i) offset = lessonNotes[i].barTotal;
-    return offset;
-}
-
 void fillReplayBlockTracks(int32_t lastBlock, int32_t recordedSamples)
 {
     lastBlock = std::min(lastBlock, blockTrackSize - 1);

@@ -20,10 +20,6 @@
 constexpr int32_t lastReplayBlock = 6460;
 constexpr int32_t stopReplayBlockIndex = 5003;
 
-// The bar offset of time t: the barTotal of the last note started at or
-// before t (0 before the first).
-int32_t barOffsetAt(int32_t t);
-
 // Fills the tracks of blocks 0..lastBlock (cut to the block arrays). Samples
 // past `recordedSamples` count as silence (they are cleared first, up to one
 // window past the recording's end).

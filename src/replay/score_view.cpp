@@ -59,7 +59,7 @@ int32_t scheduled(const TimedNote &n) { return n.startMs + waitShiftMs; }
 int32_t viewEndMs() { return viewStartMs + viewWindowMs; }
 int32_t viewFont() { return lessonScreenFont; }
 uint32_t texture7(int32_t picture) { return hooks.images7(picture); }
-void signalTrace()
+static void signalTrace()
 {
     if (hooks.signalTrace) hooks.signalTrace();
 }
@@ -77,7 +77,7 @@ void picture6(ImmediateDraw &d, int32_t picture, double x0, double y0, double x1
 
 // ---- Furniture ----------------------------------------------------------------
 
-void drawScrollIndicator(ImmediateDraw &d)
+static void drawScrollIndicator(ImmediateDraw &d)
 {
     if (!scrollActive) return;
     const double x0 = scoreNotesStartX, x1 = scoreNotesStartX + double(scoreViewPxPerMs) * scrollOffsetMs;
@@ -86,20 +86,20 @@ void drawScrollIndicator(ImmediateDraw &d)
     d.quad(x0, 98, x1, 140, -9);
 }
 
-void drawScoreStaffLines(ImmediateDraw &d)
+static void drawScoreStaffLines(ImmediateDraw &d)
 {
     d.colour(0, 0, 0, 0.4f);
     for (int32_t i = 0; i < 5; ++i) d.lineDepths(1, 480 + 20 * i, -11, 1193, 480 + 20 * i, -12);
     for (int32_t i = 0; i < 5; ++i) d.lineDepths(1, 360 + 20 * i, -11, 1193, 360 + 20 * i, -12);
 }
 
-void drawScoreClefs(ImmediateDraw &d)
+static void drawScoreClefs(ImmediateDraw &d)
 {
     picture7(d, 0, 20, 445, 20 + 90, 445 + 150.698, -11);
     picture7(d, 1, 29, 377.5, 29 + 70, 377.5 + 70, -11);
 }
 
-void drawScoreKeySignature(ImmediateDraw &d)
+static void drawScoreKeySignature(ImmediateDraw &d)
 {
     const KeySignaturePicture k = scoreKeySignature(tuneKeyIndex);
     if (k.picture < 0) return;
@@ -107,7 +107,7 @@ void drawScoreKeySignature(ImmediateDraw &d)
     picture7(d, k.picture, 100, k.y - 140, 195, k.y - 140 + 115, -11);
 }
 
-void drawScoreTimeSignature(ImmediateDraw &d)
+static void drawScoreTimeSignature(ImmediateDraw &d)
 {
     const int32_t p = scoreTimeSignaturePicture(meterNumerator, meterDenominator);
     picture7(d, p, timeSignatureX, 450, timeSignatureX + 60, 590, -11);
@@ -120,7 +120,7 @@ static std::string cut255(std::string s)
     return s;
 }
 
-void drawTuneHeader(ImmediateDraw &d)
+static void drawTuneHeader(ImmediateDraw &d)
 {
     d.colour(0, 0, 0, 0.4f);
     d.text(DrawnText::normal, viewFont(), cut255("Title:   " + tuneTitle), scoreNotesStartX + 50, 750);
@@ -130,19 +130,19 @@ void drawTuneHeader(ImmediateDraw &d)
     d.line(scoreNotesStartX - 5, 725, 980, 725, -6);
 }
 
-void drawTempoText(ImmediateDraw &d)
+static void drawTempoText(ImmediateDraw &d)
 {
     d.colour(0, 0, 0, 0.4f);
     d.text(DrawnText::normal, viewFont(), "Tempo = " + std::to_string(lessonTempo), 10, 610);
 }
 
-void drawGuideLine(ImmediateDraw &d)
+static void drawGuideLine(ImmediateDraw &d)
 {
     d.colour(0.9f, 0.5f, 0.9f, 0.4f);
     d.line(1, 120, 1023, 120, -11);
 }
 
-void drawPlayCursor(ImmediateDraw &d, int32_t timeMs, int32_t noteIdx)
+static void drawPlayCursor(ImmediateDraw &d, int32_t timeMs, int32_t noteIdx)
 {
     const int32_t n = noteIdx > 0 ? noteIdx - 1 : 0;
     const double x = xOfTime(timeMs, lessonNotes[n].barTotal);
@@ -152,7 +152,7 @@ void drawPlayCursor(ImmediateDraw &d, int32_t timeMs, int32_t noteIdx)
 
 // The baton curve: one strip per segment; at a beat point (height 30) a
 // stroke down to y 600 breaks the strip, which goes on from the same point.
-void drawBatonCurve(ImmediateDraw &d)
+static void drawBatonCurve(ImmediateDraw &d)
 {
     if (batonPointCount < 2) return;
     std::vector<double> strip;
@@ -181,14 +181,16 @@ void drawBatonCurve(ImmediateDraw &d)
     flush();
 }
 
-void drawReplayScoresBox(ImmediateDraw &d)
+// The title and its frame.
+static void drawReplayScoresBox(ImmediateDraw &d)
 {
     d.colour(0.1f, 0.5f, 0.1f, 0.4f);
     d.text(DrawnText::normal, viewFont(), "Scores:", 10, 750);
     frameRect(d, 5, 667, scoreNotesStartX - 10, 745, -6);
 }
 
-void drawReplayScoreCounts(ImmediateDraw &d)
+// The four counts in the scores box.
+static void drawReplayScoreCounts(ImmediateDraw &d)
 {
     d.colour(0, 0, 0, 0.4f);
     d.text(DrawnText::normal, viewFont(), "On Beat  = " + std::to_string(onBeatScore), 10, 730);

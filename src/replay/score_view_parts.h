@@ -24,20 +24,9 @@ inline int32_t currentOf(int32_t index) { return index - 1 > 0 ? index - 1 : 0; 
 void picture7(ImmediateDraw &d, int32_t picture, double x0, double y0, double x1, double y1, double z);
 void picture6(ImmediateDraw &d, int32_t picture, double x0, double y0, double x1, double y1, double z);
 uint32_t texture7(int32_t picture);
-void signalTrace();
 int32_t viewFont();
 
 // The pieces, in the order the views call them.
-void drawScrollIndicator(ImmediateDraw &d);
-void drawScoreStaffLines(ImmediateDraw &d);
-void drawScoreClefs(ImmediateDraw &d);
-void drawScoreKeySignature(ImmediateDraw &d);
-void drawScoreTimeSignature(ImmediateDraw &d);
-void drawTuneHeader(ImmediateDraw &d);
-void drawTempoText(ImmediateDraw &d);
-void drawGuideLine(ImmediateDraw &d);
-void drawPlayCursor(ImmediateDraw &d, int32_t timeMs, int32_t noteIdx);
-void drawBatonCurve(ImmediateDraw &d);
 void drawCountingHints(ImmediateDraw &d, int32_t noteIdx);
 void drawScoreNotes(ImmediateDraw &d, int32_t noteIdx);
 void drawBeamsAndStems(ImmediateDraw &d, int32_t noteIdx);
@@ -54,7 +43,5 @@ void drawOnBeatBars(ImmediateDraw &d);
 void drawCueAnimation(ImmediateDraw &d);
 void drawPartBand(ImmediateDraw &d);
 void drawRatedPitchTrack(ImmediateDraw &d);
-void drawReplayScoresBox(ImmediateDraw &d);    // the title and its frame
-void drawReplayScoreCounts(ImmediateDraw &d); // the four counts in it
 
 } // namespace scoreview

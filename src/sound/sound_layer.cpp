@@ -16,7 +16,9 @@
 #include <memory>
 #include <vector>
 
-uint8_t *sampleBuffer = nullptr;
+// 16,000,000 bytes, taken once by initSoundLayer and never released. Every Ogg
+// decode and every tone synthesis writes into it from its start.
+static uint8_t *sampleBuffer = nullptr;
 
 // Largest chunk the WAV reader accepts, in 2-byte units: what recordingBuffer holds.
 static constexpr uint32_t wavChunkUnitLimit = 13230000;
@@ -298,7 +300,9 @@ static long double tonePhaseSine(int64_t i, double hz)
     return std::sin(phase);
 }
 
-int16_t toneSample(int64_t i, double hz)
+// Sample i of a tone: nearest(sin(2 pi i / 44100 x hz) x 28000), in extended
+// precision, ties to even.
+static int16_t toneSample(int64_t i, double hz)
 {
     const long double value = roundNearest(tonePhaseSine(i, hz) * toneAmplitude);
     return static_cast<int16_t>(static_cast<int32_t>(value) & 0xffff);

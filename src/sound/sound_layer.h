@@ -39,10 +39,6 @@ constexpr int32_t stopOggBufferData = 4029;      // the Ogg data does not go int
 
 constexpr int32_t sampleBufferBytes = 16000000;
 
-// 16,000,000 bytes, taken once by initSoundLayer and never released. Every Ogg
-// decode and every tone synthesis writes into it from its start.
-extern uint8_t *sampleBuffer;
-
 // Allocates sampleBuffer (once; later calls do nothing).
 void initSoundLayer();
 
@@ -103,10 +99,6 @@ void takeOggReadAhead(OggReadAhead &ahead, ALuint &buffer);
 // Sine tones
 
 constexpr int32_t toneAmplitude = 28000;
-
-// Sample i of a tone: nearest(sin(2 pi i / 44100 x hz) x 28000), in extended
-// precision, ties to even.
-int16_t toneSample(int64_t i, double hz);
 
 // Number of samples of a tone of about ms milliseconds: samples 0..round(ms x
 // 44.1), then on to the end of the period, so the tone ends on the last

@@ -22,7 +22,8 @@ RecordingKind lastRecordingKind = RecordingKind::none;
 // Samples are converted to little-endian bytes in pieces of this many.
 constexpr int32_t sampleChunk = 65536;
 
-std::string rawRecordingPath() { return resolveDataPath(userDataDir + rawRecordingName); }
+// Full path of the raw recording file below userDataDir.
+static std::string rawRecordingPath() { return resolveDataPath(userDataDir + rawRecordingName); }
 
 int32_t analysisBlocksIn(int32_t samples)
 {

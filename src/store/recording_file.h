@@ -29,9 +29,6 @@ enum class RecordingKind : int32_t {
 };
 extern RecordingKind lastRecordingKind;
 
-// Full path of the raw recording file below userDataDir.
-std::string rawRecordingPath();
-
 // The number of whole analysis blocks in a recording of `samples` samples.
 int32_t analysisBlocksIn(int32_t samples);
 

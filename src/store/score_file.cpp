@@ -103,6 +103,13 @@ bool scoreFileIsNew(int fd)
            std::equal(fresh.begin(), fresh.end(), file.begin());
 }
 
+// What the format fixes of a record: per key the skip-introduction flag 0 or
+// 1, a best of at least 0 and a tessitura 0..3; a reference score and a
+// lesson best of at least 0 (a zero-filled file holds 0), the holder key
+// 0..10 and holder tessitura 0..3. "" when it holds, else the key (where
+// there is one), field and value that do not.
+static std::string scoreRecordFault(const ScoreRecord &record);
+
 void loadScoreFile()
 {
     recoverStoreFolder();
@@ -125,7 +132,7 @@ void loadScoreFile()
     savedScoreImage = std::move(image);
 }
 
-std::string scoreRecordFault(const ScoreRecord &r)
+static std::string scoreRecordFault(const ScoreRecord &r)
 {
     for (int32_t k = 1; k <= 10; ++k) {
         const ScoreUserEntry &e = r.entries[k - 1];

@@ -334,8 +334,6 @@ void endStoreUpdate(StoreCommit commit)
     commitStoreWrites(commit);
 }
 
-bool storeUpdateOpen() { return groupDepth > 0; }
-
 bool deferStoreSave(StoreSaver saver)
 {
     if (groupDepth == 0) return false;

@@ -67,8 +67,6 @@ enum class StoreCommit {
 void beginStoreUpdate();
 // Only the outermost end's `commit` counts.
 void endStoreUpdate(StoreCommit commit = StoreCommit::now);
-// True while a group is open.
-bool storeUpdateOpen();
 
 // A store's save procedure. Called through deferStoreSave, it must stage its
 // changes and then call commitStoreWrites.

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+// A lesson block's bytes (the record writers and readers below).
+static void writeLessonBlock(const LessonBlock &block, uint8_t *out);
+static void readLessonBlock(const uint8_t *in, LessonBlock &block);
+
 // Field offsets on disk.
 namespace {
 // NoteSlot
@@ -185,7 +189,7 @@ bool isEmptyTimeLineDay(const TimeLineDay &day)
     return true;
 }
 
-void writeLessonBlock(const LessonBlock &block, uint8_t *out)
+static void writeLessonBlock(const LessonBlock &block, uint8_t *out)
 {
     std::memset(out, 0, lessonBlockSize);
     for (int j = 0; j < 8; ++j) {
@@ -199,7 +203,7 @@ void writeLessonBlock(const LessonBlock &block, uint8_t *out)
     out[blockDoneAt] = block.done;
 }
 
-void readLessonBlock(const uint8_t *in, LessonBlock &block)
+static void readLessonBlock(const uint8_t *in, LessonBlock &block)
 {
     for (int j = 0; j < 8; ++j) {
         const uint8_t *p = in + j * noteSlotSize;

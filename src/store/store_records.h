@@ -134,8 +134,6 @@ bool isEmptyTimeLineDay(const TimeLineDay &day);
 
 // Writers fill exactly the record's size in bytes at `out`; readers take the
 // same number of bytes from `in`. Texts longer than their field are cut.
-void writeLessonBlock(const LessonBlock &block, uint8_t *out);
-void readLessonBlock(const uint8_t *in, LessonBlock &block);
 void writeUserRecord(const UserRecord &record, uint8_t *out);
 void readUserRecord(const uint8_t *in, UserRecord &record);
 void writeTimeLineDay(const TimeLineDay &day, uint8_t *out);

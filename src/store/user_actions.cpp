@@ -36,7 +36,8 @@ static void createBothFiles(const std::vector<uint8_t> &image)
     clearTimeLineChanged();
 }
 
-void resetUserStatistics(int32_t slot)
+// Resets the slot's tallies and its time line; no save.
+static void resetUserStatistics(int32_t slot)
 {
     if (slot < 0 || slot >= userSlotCount) return;
     UserRecord &r = userRecords[slot];
@@ -212,14 +213,6 @@ bool addTimeLineEntry(int32_t key, int32_t blockIndex, const LessonBlock &block)
     saveUsersFiles();
     endStoreUpdate();
     return result;
-}
-
-void setTimeLineFullFlag(int32_t key, uint8_t flag)
-{
-    int32_t slot = userSlotForKey(key);
-    if (slot < 0) return;
-    userRecords[slot].timeLineFull = flag;
-    saveUsersFiles();
 }
 
 bool storeLessonResult(int32_t key, int32_t lesson, const LessonBlock &results, bool passed, StoreCommit commit)

@@ -24,8 +24,6 @@ void saveUsersFiles();
 // file), so a setup may replace it instead of keeping it aside.
 bool storeFileHoldsNoData(const char *resourceName, int fd);
 
-// Resets the slot's tallies and its time line; no save.
-void resetUserStatistics(int32_t slot);
 // New user in the first free slot; returns the new key, 0 when full. Saves.
 int32_t addUser(const std::string &name);
 // False (nothing saved) when no slot holds the key. Saves on success.
@@ -42,8 +40,6 @@ void setUserLessonBlock(int32_t key, int32_t blockIndex, const LessonBlock &bloc
 // Stores the block into today's training day (placeTimeLineEntry). True
 // exactly when day 99 is taken into use while timeLineFull was 0. Saves once.
 bool addTimeLineEntry(int32_t key, int32_t blockIndex, const LessonBlock &block);
-// timeLineFull := flag; saves.
-void setTimeLineFullFlag(int32_t key, uint8_t flag);
 
 // The last lesson an exercise can make current.
 constexpr int32_t lastStoredLesson = 556;

@@ -207,9 +207,9 @@ struct BoxedDraw final : ForwardingDraw {
     {
         if (takePanel(lessonPanelRightEdge)) target.lessonMessagePanel(icon, status);
     }
-    void messagePanel(int32_t icon, std::string_view status) override
+    void messagePanel(int32_t icon, std::string_view status, int32_t right) override
     {
-        if (takePanel(mainPanelRightEdge)) target.messagePanel(icon, status);
+        if (takePanel(right)) target.messagePanel(icon, status, right);
     }
     void fan(const double *xy, int n, double z) override
     {
@@ -544,7 +544,7 @@ ImmediateDraw &beginScreenLayers()
     return d;
 }
 
-void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status)
+void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status, int32_t panelRightEdge)
 {
     d.controls();
     d.popupList();
@@ -556,7 +556,7 @@ void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status)
         g.colour(0, 0, 0, 0.4f);
         g.line(caret.x, caret.bottom, caret.x, caret.top, -2);
     });
-    d.messagePanel(icon, status);
+    d.messagePanel(icon, status, panelRightEdge);
     endLayeredFrame();
     showLayeredFrame(glImmediateDraw());
 }

@@ -46,7 +46,8 @@
 #include <functional>
 #include <string_view>
 
-#include "frame/gl_draw.h" // PixelBox
+#include "frame/gl_draw.h"       // PixelBox
+#include "frame/message_panel.h" // mainPanelRightEdge
 
 struct ImmediateDraw;
 
@@ -77,9 +78,10 @@ void showLayeredFrame(ImmediateDraw &target);
 // facade: its texts and panels, d.frameAnimation(n) where the logo shows.
 ImmediateDraw &beginScreenLayers();
 // Its end: the screen's controls (drawControls), the open pop-up list, the
-// text caret (a changing layer), the message panel; then drawn or copied,
-// and shown.
-void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status);
+// text caret (a changing layer), the message panel (to its right edge); then
+// drawn or copied, and shown.
+void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status,
+                     int32_t panelRightEdge = mainPanelRightEdge);
 
 // How the next frame in layers is drawn, for tests: in layers with nothing
 // copied or kept (its signature counts as the last frame's, as any drawn

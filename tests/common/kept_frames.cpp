@@ -8,13 +8,8 @@
 #include "base/shared.h"
 #include "frame/dispatch.h"
 #include "frame/frame_stats.h"
-#include "frame/kept_base.h"
 #include "frame/layered_frame.h"
 #include "frame/picture_catalogue.h"
-
-Keeping keeping = Keeping::layers;
-
-static int64_t copiesSoFar() { return frameStats.screenBasesCopied + frameStats.layersCopied; }
 
 void loadFramePictures()
 {
@@ -26,21 +21,16 @@ void loadFramePictures()
 ShownFrame showFrame(int32_t &frameCounter, int32_t counter)
 {
     frameCounter = counter;
-    const int64_t copies = copiesSoFar();
+    const int64_t copies = frameStats.layersCopied;
     displayCurrentScreen();
     ShownFrame f;
     f.pixels = readWindowPixels();
-    if (keeping == Keeping::keptBase) f.state = captureDrawState();
-    f.copies = copiesSoFar() - copies;
+    f.copies = frameStats.layersCopied - copies;
     return f;
 }
 
 ShownFrame drawnFrame(int32_t &frameCounter, int32_t counter)
 {
-    if (keeping == Keeping::keptBase) {
-        forgetScreenBase();
-        return showFrame(frameCounter, counter);
-    }
     // In the single order, then in layers with nothing kept: alike.
     forgetKeptBox();
     drawNextLayeredFrame(NextFrame::inOrder);

@@ -115,22 +115,22 @@ static void drawTimeLineGraphControls()
 
 static void handleTimeLineGraphAction() { templateHandleAction(timeLineGraphInput); }
 
-static void drawTimeLineGraphCell(ImmediateDraw &d, int32_t x, int32_t y, int32_t successes, int32_t misses)
+// The cells of a row, 4 pixels wide and 5 high from (x - 4, y): red for the
+// misses from the bottom, green for the successes above. The cells lie
+// apart, so all red parts are drawn first, then all green ones: one colour
+// call each.
+static void drawTimeLineGraphCells(ImmediateDraw &d, int32_t page, int32_t first, int32_t last, int32_t y,
+                                   const int32_t *successes, const int32_t *misses)
 {
-    if (successes == 0 && misses == 0) return;
-    if (misses == 0) {
-        d.colour(0, 1, 0, 1);
-        d.quad(x - 4, y, x, y + 5, -12);
-    } else if (successes == 0) {
-        d.colour(1, 0, 0, 1);
-        d.quad(x - 4, y, x, y + 5, -12);
-    } else {
-        const int32_t h = graphCellRedHeight(successes, misses);
-        d.colour(1, 0, 0, 1);
-        d.quad(x - 4, y, x, y + h, -12);
-        d.colour(0, 1, 0, 1);
-        d.quad(x - 4, y + h, x, y + 5, -12);
-    }
+    const auto redHeight = [&](int32_t L) {
+        return successes[L] == 0 ? 5 : misses[L] == 0 ? 0 : graphCellRedHeight(successes[L], misses[L]);
+    };
+    d.colour(1, 0, 0, 1);
+    for (int32_t L = first; L <= last; ++L)
+        if (misses[L] != 0) d.quad(graphCellX(page, L) - 4, y, graphCellX(page, L), y + redHeight(L), -12);
+    d.colour(0, 1, 0, 1);
+    for (int32_t L = first; L <= last; ++L)
+        if (successes[L] != 0) d.quad(graphCellX(page, L) - 4, y + redHeight(L), graphCellX(page, L), y + 5, -12);
 }
 
 static void drawTimeLineGraphDay(ImmediateDraw &d, int32_t firstBlock, int32_t day, int32_t &rowOffset)
@@ -144,21 +144,23 @@ static void drawTimeLineGraphDay(ImmediateDraw &d, int32_t firstBlock, int32_t d
     const int32_t y = rowOffset + 100;
     const bool labelled = rowOffset % 18 == 0;
     if (labelled) d.text(DrawnText::normal, timeLineGraphFont, date, 35, y);
-    int32_t successes, misses;
-    dayCounts(td, successes, misses);
+    // Each block counted once, for the day's counts and for the page's cells.
+    int32_t successes[lessonBlockCount], misses[lessonBlockCount], daySuccesses = 0, dayMisses = 0;
+    for (int32_t L = 0; L < lessonBlockCount; ++L) {
+        blockCounts(td.lessonBlocks[L], L, successes[L], misses[L]);
+        daySuccesses += successes[L];
+        dayMisses += misses[L];
+    }
     if (labelled) {
-        d.text(DrawnText::normal, timeLineGraphFont, graphCountText(successes), 125, y);
-        d.text(DrawnText::normal, timeLineGraphFont, graphCountText(misses), 185, y);
+        d.text(DrawnText::normal, timeLineGraphFont, graphCountText(daySuccesses), 125, y);
+        d.text(DrawnText::normal, timeLineGraphFont, graphCountText(dayMisses), 185, y);
     }
     int32_t page = 0;
     for (int32_t p = 1; p <= graphPageCount; ++p)
         if (graphPageGroups(p)[0].first == firstBlock) page = p;
     if (page == 0) stopProgram(0, stopGraphPageOfBlock);
     const int32_t lastBlock = graphPageGroups(page)[4].last;
-    for (int32_t L = firstBlock; L <= lastBlock; ++L) {
-        blockCounts(td.lessonBlocks[L], L, successes, misses);
-        drawTimeLineGraphCell(d, graphCellX(page, L), y, successes, misses);
-    }
+    drawTimeLineGraphCells(d, page, firstBlock, lastBlock, y, successes, misses);
     rowOffset += 6;
 }
 

@@ -4,8 +4,8 @@
 
 #include "frame/control_drawing.h"
 #include "frame/controls.h"
-#include "frame/gl_draw.h"
 #include "frame/input_template.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/picture_catalogue.h"
 #include "frame/screen_frame.h"
@@ -13,7 +13,6 @@
 #include "base/small_routines.h"
 #include "base/stops.h"
 #include "frame/text.h"
-#include "frame/text_field.h"
 #include "frame/timer.h"
 #include "store/user_actions.h"
 #include "store/score_file.h"
@@ -260,40 +259,39 @@ static const char *const loadingLines[6] = {
     "Loading Images part4 ...", "Loading Sounds part  ...", "Initializing Modules ...",
 };
 
-static void drawLoadingLines(int32_t step)
+static void drawLoadingLines(ImmediateDraw &d, int32_t step)
 {
     const int32_t shown = loadingLinesShown(step);
-    for (int32_t i = 0; i < shown; ++i) drawText(loadingFont, loadingLines[i], 130, 580 - 20 * i);
+    for (int32_t i = 0; i < shown; ++i) d.text(DrawnText::normal, loadingFont, loadingLines[i], 130, 580 - 20 * i);
 }
 
-static void drawFrameHead(int32_t step)
+// The step's work runs amid its frame and may set the colour the texts after
+// it take; and every frame differs (the bar grows): the frame is drawn on the
+// window as it goes, not in layers.
+static ImmediateDraw &drawFrameHead(int32_t step)
 {
-    clearScreenFrame();
-    drawFrameAnimation(step / 5);
-    setColour(0, 0, 0, 0.5f);
-    drawLargeText(loadingFont, "Tarnova ", 130, 680);
-    drawTitleRule();
-    drawInfoPanel(loadingFont, "Initialisation");
+    ImmediateDraw &d = beginLayeredFrame(glImmediateDraw(), false);
+    d.beginFrame();
+    d.frameAnimation(step / 5);
+    d.colour(0, 0, 0, 0.5f);
+    d.text(DrawnText::large, loadingFont, "Tarnova ", 130, 680);
+    drawTitleRule(d);
+    drawInfoPanel(loadingFont, "Initialisation", d);
+    return d;
 }
 
-static void drawFrameTail(int32_t step)
+static void drawFrameTail(ImmediateDraw &d, int32_t step)
 {
     // In the colour current now: black, or the grey that the message lines
     // set in the frames of steps 1 and 359.
-    drawVersionLines(loadingFont);
-    drawControlBox(loadingFont, "Exit Program ............");
-    drawLoadingControls();
-    drawPopupList();
-    drawTextCaret();
-    drawMessagePanel(1, "Please wait: Initializing");
-
-    setColour(0.5f, 0, 0.3f, 0.9f);
-    fillRect(345, 100, 595, 120, -9);
-    setColour(1, 0, 0.3f, 0.9f);
-    if (step > 0) fillRect(345, 100, progressBarRight(step), 120, -6);
-
-    glFlush();
-    glutSwapBuffers();
+    drawVersionLines(loadingFont, d);
+    drawControlBox(loadingFont, "Exit Program ............", d);
+    // The bar lies apart from the button and the panel drawn after it.
+    d.colour(0.5f, 0, 0.3f, 0.9f);
+    d.quad(345, 100, 595, 120, -9);
+    d.colour(1, 0, 0.3f, 0.9f);
+    if (step > 0) d.quad(345, 100, progressBarRight(step), 120, -6);
+    endScreenLayers(d, 1, "Please wait: Initializing");
 }
 
 static void displayLoadingScreen()
@@ -313,15 +311,15 @@ static void displayLoadingScreen()
             return; // this frame does not count as a step
         }
         const int32_t step = loadingState.step;
-        if (hooks.draw) drawFrameHead(step);
+        ImmediateDraw *d = hooks.draw ? &drawFrameHead(step) : nullptr;
         if (step == 359) {
-            if (hooks.draw) drawLoadingLines(step);
+            if (d) drawLoadingLines(*d, step);
             doStepWork(step);
         } else {
             doStepWork(step);
-            if (hooks.draw) drawLoadingLines(step);
+            if (d) drawLoadingLines(*d, step);
         }
-        if (hooks.draw) drawFrameTail(step);
+        if (d) drawFrameTail(*d, step);
         loadingState.step += 1;
         if (loadingState.step == loadingStepCount) loadingState.phase = 2;
         // While loading every tick comes at once, up to the hand-over.

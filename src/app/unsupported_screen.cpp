@@ -1,11 +1,9 @@
 // Screen 1: unsupported sound input device.
 #include "app/unsupported_screen.h"
 
-#include <GL/gl.h>
-
 #include "frame/control_drawing.h"
-#include "frame/gl_draw.h"
 #include "frame/input_template.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/picture_catalogue.h"
 #include "frame/screen_frame.h"
@@ -89,18 +87,15 @@ static void displayUnsupportedScreen()
     if (templateHasAction(unsupportedInput))
         handleUnsupportedAction();
 
-    clearScreenFrame();
-    drawFrameAnimation(unsupportedState.frameCounter / 5);
-
-    setColour(0, 0, 0, 0.4f);
-    drawText(unsupportedFont, "Sorry", 130, 620);
-    drawText(unsupportedFont, "Your sound input device is not supported", 130, 420);
-    drawText(unsupportedFont,
-             "Try using a different input source from the System Preferences --> Sound --> Input",
-             130, 400);
-    drawText(unsupportedFont, "Exit ", 130, 290);
-    drawUnsupportedControls();
-    finishScreenFrame(alertIcon, "Sorry, we can not continue");
+    ImmediateDraw &d = beginScreenLayers();
+    d.frameAnimation(unsupportedState.frameCounter / 5);
+    d.colour(0, 0, 0, 0.4f);
+    const auto text = [&d](const char *s, double y) { d.text(DrawnText::normal, unsupportedFont, s, 130, y); };
+    text("Sorry", 620);
+    text("Your sound input device is not supported", 420);
+    text("Try using a different input source from the System Preferences --> Sound --> Input", 400);
+    text("Exit ", 290);
+    endScreenLayers(d, alertIcon, "Sorry, we can not continue");
 
     endScreenFrame(unsupportedState.frameCounter, 190);
 }

@@ -160,9 +160,9 @@ void DrawList::lessonMessagePanel(int32_t icon, std::string_view status)
     put(written, Op::lessonMessagePanel);
     panel(icon, status);
 }
-void DrawList::messagePanel(int32_t icon, std::string_view status)
+void DrawList::messagePanel(int32_t icon, std::string_view status, int32_t rightEdge)
 {
-    put(written, Op::messagePanel);
+    put(written, Op::messagePanel, rightEdge);
     panel(icon, status);
 }
 void DrawList::panel(int32_t icon, std::string_view status)
@@ -338,10 +338,11 @@ void DrawList::drawOn(ImmediateDraw &d, size_t from, size_t to) const
         case Op::popupList: d.popupList(); break;
         case Op::lessonMessagePanel:
         case Op::messagePanel: {
+            const auto right = op == Op::messagePanel ? r.get<int32_t>() : lessonPanelRightEdge;
             const auto icon = r.get<int32_t>();
             const std::string_view status = r.text();
             r.text(); // its looks
-            if (op == Op::messagePanel) d.messagePanel(icon, status);
+            if (op == Op::messagePanel) d.messagePanel(icon, status, right);
             else d.lessonMessagePanel(icon, status);
             break;
         }

@@ -112,7 +112,10 @@ struct GlImmediateDraw final : ImmediateDraw {
     {
         drawLessonMessagePanel(icon, std::string(status));
     }
-    void messagePanel(int32_t icon, std::string_view status) override { drawMessagePanel(icon, std::string(status)); }
+    void messagePanel(int32_t icon, std::string_view status, int32_t right) override
+    {
+        drawMessagePanel(icon, std::string(status), right);
+    }
     void shadedQuad(double x0, double y0, double x1, double y1, const float *left, const float *right,
                     double z) override
     {

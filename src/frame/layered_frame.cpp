@@ -208,9 +208,9 @@ struct BoxedDraw final : ForwardingDraw {
     {
         if (takePanel(lessonPanelRightEdge)) target.lessonMessagePanel(icon, status);
     }
-    void messagePanel(int32_t icon, std::string_view status) override
+    void messagePanel(int32_t icon, std::string_view status, int32_t right) override
     {
-        if (takePanel(mainPanelRightEdge)) target.messagePanel(icon, status);
+        if (takePanel(right)) target.messagePanel(icon, status, right);
     }
     void fan(const double *xy, int n, double z) override
     {
@@ -560,7 +560,7 @@ ImmediateDraw &beginScreenLayers()
 
 namespace {
 
-void endLayers(ImmediateDraw &d, bool lessonPanel, int32_t icon, std::string_view status)
+void endLayers(ImmediateDraw &d, bool lessonPanel, int32_t icon, std::string_view status, int32_t panelRightEdge)
 {
     d.controls();
     d.popupList();
@@ -573,18 +573,21 @@ void endLayers(ImmediateDraw &d, bool lessonPanel, int32_t icon, std::string_vie
         g.line(caret.x, caret.bottom, caret.x, caret.top, -2);
     });
     if (lessonPanel) d.lessonMessagePanel(icon, status);
-    else d.messagePanel(icon, status);
+    else d.messagePanel(icon, status, panelRightEdge);
     endLayeredFrame();
     showLayeredFrame(glImmediateDraw());
 }
 
 } // namespace
 
-void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status) { endLayers(d, false, icon, status); }
+void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status, int32_t panelRightEdge)
+{
+    endLayers(d, false, icon, status, panelRightEdge);
+}
 
 void endLessonScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status)
 {
-    endLayers(d, true, icon, status);
+    endLayers(d, true, icon, status, mainPanelRightEdge);
 }
 
 void drawNextLayeredFrame(NextFrame how)

@@ -47,7 +47,8 @@
 #include <functional>
 #include <string_view>
 
-#include "frame/gl_draw.h" // PixelBox
+#include "frame/gl_draw.h"       // PixelBox
+#include "frame/message_panel.h" // mainPanelRightEdge
 
 struct ImmediateDraw;
 
@@ -78,9 +79,10 @@ void showLayeredFrame(ImmediateDraw &target);
 // facade: its texts and panels, d.frameAnimation(n) where the logo shows.
 ImmediateDraw &beginScreenLayers();
 // Its end: the screen's controls (drawControls), the open pop-up list, the
-// text caret (a changing layer), the message panel; then drawn or copied,
-// and shown.
-void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status);
+// text caret (a changing layer), the message panel (to its right edge); then
+// drawn or copied, and shown.
+void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status,
+                     int32_t panelRightEdge = mainPanelRightEdge);
 // The same with the lesson screens' message panel (drawLessonMessagePanel).
 void endLessonScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status);
 

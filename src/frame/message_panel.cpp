@@ -170,9 +170,9 @@ static void drawPanel(int32_t icon, const std::string &statusText, int32_t right
     glPopMatrix();
 }
 
-void drawMessagePanel(int32_t icon, const std::string &statusText)
+void drawMessagePanel(int32_t icon, const std::string &statusText, int32_t rightEdge)
 {
-    drawPanel(icon, statusText, mainPanelRightEdge);
+    drawPanel(icon, statusText, rightEdge);
 }
 
 void drawLessonMessagePanel(int32_t icon, const std::string &statusText)
@@ -180,7 +180,3 @@ void drawLessonMessagePanel(int32_t icon, const std::string &statusText)
     drawPanel(icon, statusText, lessonPanelRightEdge);
 }
 
-void drawStatisticsMessagePanel(int32_t icon, const std::string &statusText, int32_t rightEdge)
-{
-    drawPanel(icon, statusText, rightEdge);
-}

@@ -51,9 +51,8 @@ PanelLayout messagePanelLayout(int32_t icon, const std::string &statusText);
 std::string fitPanelLine(const std::string &text);
 
 // Drawing (GL). The panel's lower left corner lies at (12, 12).
-void drawMessagePanel(int32_t icon, const std::string &statusText);       // right edge 973
+void drawMessagePanel(int32_t icon, const std::string &statusText, int32_t rightEdge = mainPanelRightEdge);
 void drawLessonMessagePanel(int32_t icon, const std::string &statusText); // right edge 439
-void drawStatisticsMessagePanel(int32_t icon, const std::string &statusText, int32_t rightEdge);
 
 // Start-of-program state: no lines, alertKind 0.
 void resetMessageState();

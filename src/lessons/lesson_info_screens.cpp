@@ -7,8 +7,8 @@
 #include "base/shared.h"
 #include "base/stops.h"
 #include "frame/control_drawing.h"
-#include "frame/gl_draw.h"
 #include "frame/input_template.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "frame/text.h"
@@ -183,38 +183,36 @@ const ScreenInput sampleInput = {
 void drawInfoFrame(InfoScreenState &st, bool overview, int32_t icon, const char *status,
                    const std::vector<InfoLine> &lines)
 {
-    clearScreenFrame();
-    drawFrameAnimation(st.frameCounter / 5);
-    setColour(0, 0, 0, 0.4f);
+    ImmediateDraw &d = beginScreenLayers();
+    const auto text = [&d](std::string_view s, double x, double y) { d.text(DrawnText::normal, infoFont, s, x, y); };
+    d.frameAnimation(st.frameCounter / 5);
+    d.colour(0, 0, 0, 0.4f);
     if (overview) {
-        drawText(infoFont, "Lesson Overview ", 20, 702);
-        setColour(0.5f, 0.5f, 0.1f, 0.4f);
-        drawLine(15, 697, 1100, 697, -11);
-        setColour(0, 0, 0, 0.4f);
+        text("Lesson Overview ", 20, 702);
+        d.colour(0.5f, 0.5f, 0.1f, 0.4f);
+        d.line(15, 697, 1100, 697, -11);
+        d.colour(0, 0, 0, 0.4f);
     }
-    drawText(infoFont, "User:", 130, 620);
-    drawText(infoFont, currentUserName, 190, 620);
-    drawText(infoFont, "Tessitura:", 330, 620);
-    drawText(infoFont, tessituraName(currentUserTessitura), 430, 620);
-    drawText(infoFont, "Lesson:", 130, 590);
-    drawText(infoFont, infoLessonTitle(currentLesson), 196, 590);
-    setColour(0.5f, 0.5f, 0.1f, 0.4f);
-    drawLine(25, 585, 980, 585, -6);
-    setColour(1, 1, 1, 0.5f);
-    fillRect(90, overview ? 240 : 310, overview ? 980 : 910, 560, -11);
-    setColour(0, 0, 0, 0.5f);
-    for (const InfoLine &line : lines) drawText(infoFont, line.text, 130, line.y);
+    text("User:", 130, 620);
+    text(currentUserName, 190, 620);
+    text("Tessitura:", 330, 620);
+    text(tessituraName(currentUserTessitura), 430, 620);
+    text("Lesson:", 130, 590);
+    text(infoLessonTitle(currentLesson), 196, 590);
+    d.colour(0.5f, 0.5f, 0.1f, 0.4f);
+    d.line(25, 585, 980, 585, -6);
+    d.colour(1, 1, 1, 0.5f);
+    d.quad(90, overview ? 240 : 310, overview ? 980 : 910, 560, -11);
+    d.colour(0, 0, 0, 0.5f);
+    for (const InfoLine &line : lines) text(line.text, 130, line.y);
     if (overview) {
-        drawControlBox(infoFont, "Close Info box and start lesson ..");
-        drawText(infoFont, "Choose new lesson ................", 350, 136);
-        drawControl(&st.startButton);
-        drawControl(&st.changeButton);
+        drawControlBox(infoFont, "Close Info box and start lesson ..", d);
+        text("Choose new lesson ................", 350, 136);
     } else {
-        setColour(0, 0, 0, 0.4f);
-        drawText(infoFont, "start lesson", 130, 290);
-        drawControl(&st.startButton);
+        d.colour(0, 0, 0, 0.4f);
+        text("start lesson", 130, 290);
     }
-    finishScreenFrame(icon, status);
+    endScreenLayers(d, icon, status);
 }
 
 // ---- The three screens ------------------------------------------------------------------

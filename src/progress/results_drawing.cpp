@@ -1,6 +1,5 @@
 #include "progress/results_drawing.h"
 
-#include "frame/signature.h"
 #include "frame/text.h"
 #include "music/notes.h"
 #include "progress/results_logic.h"
@@ -23,12 +22,6 @@ void drawUserHeader(double y, ImmediateDraw &d)
     d.text(DrawnText::normal, font9By15, currentUserName, 190, y);
     d.text(DrawnText::normal, font9By15, "Tessitura:", 330, y);
     d.text(DrawnText::normal, font9By15, tessituraName(currentUserTessitura), 430, y);
-}
-
-void addUserHeaderSignature(std::string &signature)
-{
-    addSignatureText(signature, currentUserName);
-    addSignatureBytes(signature, currentUserTessitura);
 }
 
 void drawNoteResultTable(ImmediateDraw &d, const LessonBlock &block, int32_t notes)

@@ -1,7 +1,6 @@
 // Drawing shared by the result screens, through the drawing facade.
 #pragma once
 #include <cstdint>
-#include <string>
 
 #include "frame/controls.h"
 #include "frame/immediate_draw.h"
@@ -16,9 +15,7 @@ void drawNoteResultTable(ImmediateDraw &d, const LessonBlock &block, int32_t not
 
 // "User:", the name, "Tessitura:" and the tessitura's name at height y
 // (x 130, 190, 330, 430), in black.
-void drawUserHeader(double y, ImmediateDraw &d = glImmediateDraw());
-// Appends what decides the header's pixels (the user's name and tessitura).
-void addUserHeaderSignature(std::string &signature);
+void drawUserHeader(double y, ImmediateDraw &d);
 
 // The controls a paged result screen draws, in their order: Previous (past
 // the first page), Next (before the last page), then Quit; returns how many

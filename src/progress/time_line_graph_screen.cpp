@@ -1,13 +1,9 @@
 // Screen 574: the time-line graph.
 #include "progress/time_line_graph_screen.h"
 
-#include <GL/freeglut.h>
-#include <GL/gl.h>
-
 #include "frame/control_drawing.h"
-#include "frame/gl_draw.h"
 #include "frame/input_template.h"
-#include "frame/kept_base.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
@@ -112,95 +108,95 @@ static void timeLineGraphMouse(int button, int state, int x, int y) { templateMo
 static void timeLineGraphMotion(int x, int y) { templateMotion(timeLineGraphInput, x, y); }
 static void timeLineGraphPassiveMotion(int x, int y) { templatePassiveMotion(timeLineGraphInput, x, y); }
 
-static int32_t shownControls(ControlRecord *controls[3])
-{
-    TimeLineGraphState &s = timeLineGraphState;
-    return pageControls(controls, s.page, graphPageCount, s.previousButton, s.nextButton, s.quitButton);
-}
-
 static void drawTimeLineGraphControls()
 {
+    TimeLineGraphState &s = timeLineGraphState;
     ControlRecord *controls[3];
-    const int32_t n = shownControls(controls);
+    const int32_t n = pageControls(controls, s.page, graphPageCount, s.previousButton, s.nextButton, s.quitButton);
     for (int32_t i = 0; i < n; ++i) drawControl(controls[i]);
 }
 
 static void handleTimeLineGraphAction() { templateHandleAction(timeLineGraphInput); }
 
-static void drawTimeLineGraphCell(int32_t x, int32_t y, int32_t successes, int32_t misses)
+// The cells of a row, 4 pixels wide and 5 high from (x - 4, y): red for the
+// misses from the bottom, green for the successes above. The cells lie
+// apart, so all red parts are drawn first, then all green ones: one colour
+// call each.
+static void drawTimeLineGraphCells(ImmediateDraw &d, int32_t page, int32_t first, int32_t last, int32_t y,
+                                   const int32_t *successes, const int32_t *misses)
 {
-    if (successes == 0 && misses == 0) return;
-    if (misses == 0) {
-        setColour(0, 1, 0, 1);
-        fillRect(x - 4, y, x, y + 5, -12);
-    } else if (successes == 0) {
-        setColour(1, 0, 0, 1);
-        fillRect(x - 4, y, x, y + 5, -12);
-    } else {
-        const int32_t h = graphCellRedHeight(successes, misses);
-        setColour(1, 0, 0, 1);
-        fillRect(x - 4, y, x, y + h, -12);
-        setColour(0, 1, 0, 1);
-        fillRect(x - 4, y + h, x, y + 5, -12);
-    }
+    const auto redHeight = [&](int32_t L) {
+        return successes[L] == 0 ? 5 : misses[L] == 0 ? 0 : graphCellRedHeight(successes[L], misses[L]);
+    };
+    d.colour(1, 0, 0, 1);
+    for (int32_t L = first; L <= last; ++L)
+        if (misses[L] != 0) d.quad(graphCellX(page, L) - 4, y, graphCellX(page, L), y + redHeight(L), -12);
+    d.colour(0, 1, 0, 1);
+    for (int32_t L = first; L <= last; ++L)
+        if (successes[L] != 0) d.quad(graphCellX(page, L) - 4, y + redHeight(L), graphCellX(page, L), y + 5, -12);
 }
 
-static void drawTimeLineGraphDay(int32_t firstBlock, int32_t day, int32_t &rowOffset)
+static void drawTimeLineGraphDay(ImmediateDraw &d, int32_t firstBlock, int32_t day, int32_t &rowOffset)
 {
     const int32_t slot = userSlotForKey(currentUserKey);
     if (slot < 0) return;
-    const TimeLineDay &d = timeLineDay(slot, day);
-    const std::string date = formatDayNumber(d.date);
+    const TimeLineDay &td = timeLineDay(slot, day);
+    const std::string date = formatDayNumber(td.date);
     if (date == "5-May-00") return;
-    setColour(0, 0, 0, 0.9f);
+    d.colour(0, 0, 0, 0.9f);
     const int32_t y = rowOffset + 100;
     const bool labelled = rowOffset % 18 == 0;
-    if (labelled) drawText(timeLineGraphFont, date, 35, y);
-    int32_t successes, misses;
-    dayCounts(d, successes, misses);
+    if (labelled) d.text(DrawnText::normal, timeLineGraphFont, date, 35, y);
+    // Each block counted once, for the day's counts and for the page's cells.
+    int32_t successes[lessonBlockCount], misses[lessonBlockCount], daySuccesses = 0, dayMisses = 0;
+    for (int32_t L = 0; L < lessonBlockCount; ++L) {
+        blockCounts(td.lessonBlocks[L], L, successes[L], misses[L]);
+        daySuccesses += successes[L];
+        dayMisses += misses[L];
+    }
     if (labelled) {
-        drawText(timeLineGraphFont, graphCountText(successes), 125, y);
-        drawText(timeLineGraphFont, graphCountText(misses), 185, y);
+        d.text(DrawnText::normal, timeLineGraphFont, graphCountText(daySuccesses), 125, y);
+        d.text(DrawnText::normal, timeLineGraphFont, graphCountText(dayMisses), 185, y);
     }
     int32_t page = 0;
     for (int32_t p = 1; p <= graphPageCount; ++p)
         if (graphPageGroups(p)[0].first == firstBlock) page = p;
     if (page == 0) stopProgram(0, stopGraphPageOfBlock);
     const int32_t lastBlock = graphPageGroups(page)[4].last;
-    for (int32_t L = firstBlock; L <= lastBlock; ++L) {
-        blockCounts(d.lessonBlocks[L], L, successes, misses);
-        drawTimeLineGraphCell(graphCellX(page, L), y, successes, misses);
-    }
+    drawTimeLineGraphCells(d, page, firstBlock, lastBlock, y, successes, misses);
     rowOffset += 6;
 }
 
-static void drawTimeLineGraphPage()
+static void drawTimeLineGraphPage(ImmediateDraw &d)
 {
-    drawUserHeader(754); // its tallest letters end in the window's top row
-    setColour(0.5f, 0.5f, 0.1f, 0.4f);
-    drawLine(25, 747, graphRightEdge, 747, -6);
+    const auto text = [&d](std::string_view s, double x, double y) {
+        d.text(DrawnText::normal, timeLineGraphFont, s, x, y);
+    };
+    drawUserHeader(754, d); // its tallest letters end in the window's top row
+    d.colour(0.5f, 0.5f, 0.1f, 0.4f);
+    d.line(25, 747, graphRightEdge, 747, -6);
 
-    setColour(0, 0, 0, 0.4f);
+    d.colour(0, 0, 0, 0.4f);
     const GraphGroup *groups = graphPageGroups(timeLineGraphState.page);
     if (!groups) stopProgram(0, stopGraphPage);
-    drawText(timeLineGraphFont, "Date:", 35, 710);
-    drawText(timeLineGraphFont, "Total Attempts", 112, 730);
-    drawText(timeLineGraphFont, "Succ", 125, 710);
-    drawText(timeLineGraphFont, "Miss", 185, 710);
+    text("Date:", 35, 710);
+    text("Total Attempts", 112, 730);
+    text("Succ", 125, 710);
+    text("Miss", 185, 710);
     for (int i = 0; i < 5; ++i) {
-        drawText(timeLineGraphFont, groups[i].heading1, 255 + groups[i].offset, 730);
-        drawText(timeLineGraphFont, groups[i].heading2, 255 + groups[i].offset, 710);
+        text(groups[i].heading1, 255 + groups[i].offset, 730);
+        text(groups[i].heading2, 255 + groups[i].offset, 710);
     }
-    setColour(0.2f, 0.1f, 0.3f, 0.9f);
-    drawLine(20, 705, 1019, 705, -5);
+    d.colour(0.2f, 0.1f, 0.3f, 0.9f);
+    d.line(20, 705, 1019, 705, -5);
 
     int32_t rowOffset = 0;
-    for (int32_t d = 0; d < timeLineDayCount; ++d) drawTimeLineGraphDay(groups[0].first, d, rowOffset);
+    for (int32_t day = 0; day < timeLineDayCount; ++day) drawTimeLineGraphDay(d, groups[0].first, day, rowOffset);
 
-    setColour(0.2f, 0.1f, 0.3f, 0.9f);
-    for (double x : {249.0, 403.0, 557.0, 711.0, 865.0, 1019.0}) drawLine(x, 100, x, 745, -5);
-    drawLabelledPanel(timeLineGraphFont, "Navigation:", 625, 55, 620, 18, graphRightEdge, 48);
-    drawText(timeLineGraphFont, "Quit Statistcs:", 625, 30);
+    d.colour(0.2f, 0.1f, 0.3f, 0.9f);
+    for (double x : {249.0, 403.0, 557.0, 711.0, 865.0, 1019.0}) d.line(x, 100, x, 745, -5);
+    drawLabelledPanel(timeLineGraphFont, "Navigation:", 625, 55, 620, 18, graphRightEdge, 48, d);
+    text("Quit Statistcs:", 625, 30);
 }
 
 static void enterTimeLineGraphScreen()
@@ -215,24 +211,10 @@ static void displayTimeLineGraphScreen()
 {
     if (!beginScreenFrame(timeLineGraphInput, enterTimeLineGraphScreen, handleTimeLineGraphAction, timeLineGraphState.frameCounter, 190)) return;
 
-    // The graph comes from the user's time line (its revision, the slot)
-    // and the page; no animation is drawn here.
-    ScreenBase base;
-    base.signature = "time-line graph";
-    for (const int32_t v : {timeLineGraphFont, currentUserKey, userSlotForKey(currentUserKey), timeLineGraphState.page})
-        addSignatureBytes(base.signature, v);
-    addSignatureBytes(base.signature, timeLineRevision());
-    addUserHeaderSignature(base.signature);
-    base.afterAnimation = drawTimeLineGraphPage;
-    ControlRecord *controls[3];
-    base.controls = controls;
-    base.controlCount = shownControls(controls);
-    drawScreenBase(base);
-    drawPopupList();
-    drawTextCaret();
-    drawStatisticsMessagePanel(13, "Track Progress", graphRightEdge - 12); // the panel is drawn 12 pixels in
-    glFlush();
-    glutSwapBuffers();
+    // No animation is drawn here.
+    ImmediateDraw &d = beginScreenLayers();
+    drawTimeLineGraphPage(d);
+    endScreenLayers(d, 13, "Track Progress", graphRightEdge - 12); // the panel is drawn 12 pixels in
 
     endScreenFrame(timeLineGraphState.frameCounter, 190);
 }

@@ -2,15 +2,13 @@
 #include "progress/time_line_numbers_screen.h"
 #include "progress/time_line_graph_screen.h" // stopTimeLineFieldEdited
 
-#include <GL/gl.h>
 #include <cstring>
 
 #include "frame/control_drawing.h"
 #include "frame/file_dialogs.h"
-#include "frame/gl_draw.h"
 #include "base/rounding.h"
 #include "frame/input_template.h"
-#include "frame/kept_base.h"
+#include "frame/layered_frame.h"
 #include "frame/message_panel.h"
 #include "frame/screen_frame.h"
 #include "base/shared.h"
@@ -490,77 +488,72 @@ static void timeLineNumbersMouse(int button, int state, int x, int y)
 static void timeLineNumbersMotion(int x, int y) { templateMotion(currentInput(), x, y); }
 static void timeLineNumbersPassiveMotion(int x, int y) { templatePassiveMotion(currentInput(), x, y); }
 
-// The controls drawn with the statistics page or the export form, in their
-// order; returns how many.
-static int32_t shownControls(bool form, ControlRecord *controls[tlnControlCount])
-{
-    int32_t n = 0;
-    if (form) {
-        for (int i = tlnMale; i <= tlnReason6; ++i) controls[n++] = &timeLineNumbersState.controls[i];
-    } else {
-        if (timeLineNumbersState.shownLessonBlock > 1) controls[n++] = &control(tlnPreviousPage);
-        if (timeLineNumbersState.shownLessonBlock < 554) controls[n++] = &control(tlnNextPage);
-        if (timeLineNumbersState.datePage > 1) controls[n++] = &control(tlnPreviousDates);
-        if (timeLineNumbersState.datePage < 5) controls[n++] = &control(tlnNextDates);
-    }
-    controls[n++] = &control(tlnQuit);
-    controls[n++] = &control(tlnExport);
-    return n;
-}
-
+// The controls of the statistics page or of the export form, in their order.
 static void drawTimeLineNumbersControls()
 {
-    ControlRecord *controls[tlnControlCount];
-    const int32_t n = shownControls(false, controls);
-    for (int32_t i = 0; i < n; ++i) drawControl(controls[i]);
+    if (timeLineNumbersState.phase == 2) {
+        for (int i = tlnMale; i <= tlnReason6; ++i) drawControl(&timeLineNumbersState.controls[i]);
+    } else {
+        if (timeLineNumbersState.shownLessonBlock > 1) drawControl(&control(tlnPreviousPage));
+        if (timeLineNumbersState.shownLessonBlock < 554) drawControl(&control(tlnNextPage));
+        if (timeLineNumbersState.datePage > 1) drawControl(&control(tlnPreviousDates));
+        if (timeLineNumbersState.datePage < 5) drawControl(&control(tlnNextDates));
+    }
+    drawControl(&control(tlnQuit));
+    drawControl(&control(tlnExport));
 }
 
 static void handleTimeLineNumbersAction() { templateHandleAction(currentInput()); }
 
-static void drawTimeLineRow(int32_t block, int32_t day, int32_t rowY)
+static void text(ImmediateDraw &d, std::string_view s, double x, double y)
+{
+    d.text(DrawnText::normal, fontId, s, x, y);
+}
+
+static void drawTimeLineRow(ImmediateDraw &d, int32_t block, int32_t day, int32_t rowY)
 {
     const int32_t slot = userSlotForKey(currentUserKey);
     if (slot < 0 || block < 1 || block > 554) return;
-    const TimeLineDay &d = timeLineDay(slot, day);
-    const std::string date = formatDayNumber(d.date);
+    const TimeLineDay &td = timeLineDay(slot, day);
+    const std::string date = formatDayNumber(td.date);
     if (date == "5-May-00") return;
-    setColour(0, 0, 0, 0.9f);
-    drawText(fontId, date, 35, rowY);
+    d.colour(0, 0, 0, 0.9f);
+    text(d, date, 35, rowY);
     int32_t successes, misses;
-    dayCounts(d, successes, misses);
-    drawText(fontId, " " + std::to_string(successes), 115, rowY);
-    drawText(fontId, " " + std::to_string(misses), 185, rowY);
+    dayCounts(td, successes, misses);
+    text(d, " " + std::to_string(successes), 115, rowY);
+    text(d, " " + std::to_string(misses), 185, rowY);
     const LessonParams &p = lessonParamsTable[block + 2];
     for (int32_t k = 1; k <= p.noteCount && k <= 8; ++k) {
-        const NoteSlot &s = d.lessonBlocks[block].slots[k - 1];
+        const NoteSlot &s = td.lessonBlocks[block].slots[k - 1];
         if (s.note == emptyNoteIndex) continue;
         if (noteIsSuccess(s, block))
-            setColour(0.1f, 0.5f, 0.1f, 0.4f);
+            d.colour(0.1f, 0.5f, 0.1f, 0.4f);
         else
-            setColour(1, 0, 0, 0.4f);
+            d.colour(1, 0, 0, 0.4f);
         std::string name;
         spelledNoteName(0, s.note, name);
-        drawText(fontId, name, 251 + 90 * (k - 1), rowY);
-        drawText(fontId, formatMeanCell(s.mean), 278 + 90 * (k - 1), rowY);
-        drawText(fontId, formatVarianceCell(s.standardDeviation), 314 + 90 * (k - 1), rowY);
+        text(d, name, 251 + 90 * (k - 1), rowY);
+        text(d, formatMeanCell(s.mean), 278 + 90 * (k - 1), rowY);
+        text(d, formatVarianceCell(s.standardDeviation), 314 + 90 * (k - 1), rowY);
     }
 }
 
-static void drawNavigationBox(const char *upper, const char *lower)
+static void drawNavigationBox(ImmediateDraw &d, const char *upper, const char *lower)
 {
-    drawLabelledPanel(fontId, "Navigation:", 315, 155, 310, 98, 983, 148);
-    drawText(fontId, upper, 315, 130);
-    drawText(fontId, lower, 315, 110);
+    drawLabelledPanel(fontId, "Navigation:", 315, 155, 310, 98, 983, 148, d);
+    text(d, upper, 315, 130);
+    text(d, lower, 315, 110);
 }
 
-static void drawColumnLine(double x, double top, float width)
+static void drawColumnLine(ImmediateDraw &d, double x, double top, float width)
 {
-    glLineWidth(width);
-    drawLine(x, 200, x, top, -5);
-    glLineWidth(1);
+    d.lineWidth(width);
+    d.line(x, 200, x, top, -5);
+    d.lineWidth(1);
 }
 
-static void drawStatisticsPage()
+static void drawStatisticsPage(ImmediateDraw &d)
 {
     // Laid out for a taller window, the header (y 819) and the legend's top
     // rows (788, 770) lay above the top edge: the header comes down to the
@@ -570,66 +563,66 @@ static void drawStatisticsPage()
     // that each line still ends just under the legend row above it and none
     // runs through the legend's words (the lines' feet stay at y 200).
     constexpr int32_t legendShift = 58;
-    drawUserHeader(754);
-    setColour(0.5f, 0.5f, 0.1f, 0.4f);
-    drawLine(25, 746, 980, 746, -6);
-    setColour(0.1f, 0.5f, 0.1f, 0.4f);
-    drawText(fontId, "Timeline Statistics:", 30, 677);
-    drawFrameRect(25, 192, 983, 670, -6);
+    drawUserHeader(754, d);
+    d.colour(0.5f, 0.5f, 0.1f, 0.4f);
+    d.line(25, 746, 980, 746, -6);
+    d.colour(0.1f, 0.5f, 0.1f, 0.4f);
+    text(d, "Timeline Statistics:", 30, 677);
+    frameRect(d, 25, 192, 983, 670, -6);
 
     const int32_t L = timeLineNumbersState.shownLessonBlock >= 1 && timeLineNumbersState.shownLessonBlock <= 554 ? timeLineNumbersState.shownLessonBlock : 1;
     const LessonParams &p = lessonParamsTable[L + 2];
-    setColour(0, 0, 0, 0.4f);
-    drawText(fontId, numbersNotesLine(p), 251, 788 - legendShift);
-    drawText(fontId, "Note Name", 251, 770 - legendShift);
-    drawText(fontId,
-             "|  Tolerated deviation " + std::to_string(roundToInt32(p.maxTolCents)) + " cents; Mean within " +
-                 std::to_string(roundToInt32(p.maxDevCents)) + " cents",
-             251, 752 - legendShift);
-    drawText(fontId, "|  Mean ", 251, 734 - legendShift);
-    drawText(fontId, "|  |   Variance", 251, 716 - legendShift);
-    drawText(fontId, "|  |   | ", 251, 698 - legendShift);
-    drawText(fontId, "v  v   v ", 251, 680 - legendShift);
+    d.colour(0, 0, 0, 0.4f);
+    text(d, numbersNotesLine(p), 251, 788 - legendShift);
+    text(d, "Note Name", 251, 770 - legendShift);
+    text(d,
+         "|  Tolerated deviation " + std::to_string(roundToInt32(p.maxTolCents)) + " cents; Mean within " +
+             std::to_string(roundToInt32(p.maxDevCents)) + " cents",
+         251, 752 - legendShift);
+    text(d, "|  Mean ", 251, 734 - legendShift);
+    text(d, "|  |   Variance", 251, 716 - legendShift);
+    text(d, "|  |   | ", 251, 698 - legendShift);
+    text(d, "v  v   v ", 251, 680 - legendShift);
 
-    setColour(0.2f, 0.1f, 0.3f, 0.9f);
+    d.colour(0.2f, 0.1f, 0.3f, 0.9f);
     const int32_t n = p.noteCount;
-    drawColumnLine(246, 803 - legendShift, 4);
-    drawColumnLine(273, 767 - legendShift, 3);
-    drawColumnLine(309, 731 - legendShift, 1);
+    drawColumnLine(d, 246, 803 - legendShift, 4);
+    drawColumnLine(d, 273, 767 - legendShift, 3);
+    drawColumnLine(d, 309, 731 - legendShift, 1);
     for (int32_t k = 2; k <= n; ++k) {
-        drawColumnLine(246 + 90 * (k - 1), 695 - legendShift, 4);
-        drawColumnLine(273 + 90 * (k - 1), 695 - legendShift, 3);
-        drawColumnLine(309 + 90 * (k - 1), 677 - legendShift, 1);
+        drawColumnLine(d, 246 + 90 * (k - 1), 695 - legendShift, 4);
+        drawColumnLine(d, 273 + 90 * (k - 1), 695 - legendShift, 3);
+        drawColumnLine(d, 309 + 90 * (k - 1), 677 - legendShift, 1);
     }
-    drawColumnLine(246 + 90 * n, 677 - legendShift, 1);
-    drawText(fontId, "Date:", 35, 630);
+    drawColumnLine(d, 246 + 90 * n, 677 - legendShift, 1);
+    text(d, "Date:", 35, 630);
 
-    for (int32_t i = 0; i < 20; ++i) drawTimeLineRow(L, 20 * (timeLineNumbersState.datePage - 1) + i, 200 + 20 * i);
+    for (int32_t i = 0; i < 20; ++i) drawTimeLineRow(d, L, 20 * (timeLineNumbersState.datePage - 1) + i, 200 + 20 * i);
 
-    drawNavigationBox("Quit Statistcs:", "Export Statistcs:");
-    drawText(fontId, "Change Page:", 550, 130);
-    drawText(fontId, "Change Date:", 550, 110);
+    drawNavigationBox(d, "Quit Statistcs:", "Export Statistcs:");
+    text(d, "Change Page:", 550, 130);
+    text(d, "Change Date:", 550, 110);
 }
 
-static void drawExportForm()
+static void drawExportForm(ImmediateDraw &d)
 {
-    drawUserHeader(705);
-    setColour(0.5f, 0.5f, 0.1f, 0.4f);
-    drawLine(25, 697, 980, 697, -6);
-    setColour(0.1f, 0.5f, 0.1f, 0.4f);
-    drawText(fontId, "Timeline Export:", 30, 677);
-    drawFrameRect(25, 192, 983, 670, -6);
+    drawUserHeader(705, d);
+    d.colour(0.5f, 0.5f, 0.1f, 0.4f);
+    d.line(25, 697, 980, 697, -6);
+    d.colour(0.1f, 0.5f, 0.1f, 0.4f);
+    text(d, "Timeline Export:", 30, 677);
+    frameRect(d, 25, 192, 983, 670, -6);
 
-    setColour(0, 0, 0, 0.4f);
-    drawText(fontId, "UserName: " + currentUserName, 35, 630);
-    drawText(fontId, "Number of training days in statics file: " + std::to_string(trainingDays), 35, 610);
-    drawText(fontId, "Total number of successful moves: " + std::to_string(successfulMoves), 35, 590);
-    drawText(fontId, "Total number of missed moves: " + std::to_string(missedMoves), 35, 570);
-    drawText(fontId, "Gender: ", 35, 530);
-    drawText(fontId, "Age: ", 35, 510);
-    drawText(fontId, "Musical experience with: ", 35, 470);
-    drawText(fontId, "No of years: ", 465, 470);
-    drawText(fontId, "Report Type: ", 35, 420);
+    d.colour(0, 0, 0, 0.4f);
+    text(d, "UserName: " + currentUserName, 35, 630);
+    text(d, "Number of training days in statics file: " + std::to_string(trainingDays), 35, 610);
+    text(d, "Total number of successful moves: " + std::to_string(successfulMoves), 35, 590);
+    text(d, "Total number of missed moves: " + std::to_string(missedMoves), 35, 570);
+    text(d, "Gender: ", 35, 530);
+    text(d, "Age: ", 35, 510);
+    text(d, "Musical experience with: ", 35, 470);
+    text(d, "No of years: ", 465, 470);
+    text(d, "Report Type: ", 35, 420);
     static const char *const reportTexts[4] = {
         "Intermediate: Any report before 100 trainingdays", "Final: First 100 trainingdays",
         "Addidional: Additional trainingdays after submitting final", "Giving Up: Select Reason"};
@@ -638,10 +631,10 @@ static void drawExportForm()
         "Stuck at a level (level seems unachievable, must always return",
         "Necessaray effort seems to be to high for gaining AP", "Not enough time available / other priorities",
         "Other (if possible explain in mail)"};
-    for (int i = 0; i < 4; ++i) drawText(fontId, reportTexts[i], 83, 400 - 20 * i);
-    for (int i = 0; i < 6; ++i) drawText(fontId, reasonTexts[i], 113, 320 - 20 * i);
+    for (int i = 0; i < 4; ++i) text(d, reportTexts[i], 83, 400 - 20 * i);
+    for (int i = 0; i < 6; ++i) text(d, reasonTexts[i], 113, 320 - 20 * i);
 
-    drawNavigationBox("Cancel .........", "Save and export:");
+    drawNavigationBox(d, "Cancel .........", "Save and export:");
 }
 
 static void enterTimeLineNumbersScreen()
@@ -659,29 +652,15 @@ static void displayTimeLineNumbersScreen()
                           timeLineNumbersState.frameCounter, 190))
         return;
 
-    // The page comes from the user's time line (its revision, the slot),
-    // the lesson block and the dates shown; the form from the user and the
-    // counts taken when it opened.
-    const bool form = timeLineNumbersState.phase != 1;
-    ScreenBase base;
-    base.signature = "time-line numbers";
-    for (const int32_t v : {static_cast<int32_t>(form), currentUserKey, userSlotForKey(currentUserKey),
-                            timeLineNumbersState.shownLessonBlock, timeLineNumbersState.datePage, trainingDays,
-                            successfulMoves, missedMoves})
-        addSignatureBytes(base.signature, v);
-    addSignatureBytes(base.signature, timeLineRevision());
-    addUserHeaderSignature(base.signature);
-    base.animation = true;
-    base.animationFrame = timeLineNumbersState.frameCounter / 5;
-    base.afterAnimation = form ? drawExportForm : drawStatisticsPage;
-    ControlRecord *controls[tlnControlCount];
-    base.controls = controls;
-    base.controlCount = shownControls(form, controls);
-    drawScreenBase(base);
-    if (form)
-        finishScreenFrame(4, "Enter Additional Information");
-    else
-        finishScreenFrame(13, "Track Progress");
+    ImmediateDraw &d = beginScreenLayers();
+    d.frameAnimation(timeLineNumbersState.frameCounter / 5);
+    if (timeLineNumbersState.phase == 2) {
+        drawExportForm(d);
+        endScreenLayers(d, 4, "Enter Additional Information");
+    } else {
+        drawStatisticsPage(d);
+        endScreenLayers(d, 13, "Track Progress");
+    }
     endScreenFrame(timeLineNumbersState.frameCounter, 190);
 }
 

@@ -79,16 +79,10 @@ const TimeLineDay &timeLineDay(int32_t slot, int32_t day)
     return *days[slot][day];
 }
 
-// Counts the changes of what the days hold (timeLineRevision).
-static uint64_t revision = 0;
-
-uint64_t timeLineRevision() { return revision; }
-
 static void markDirty(int32_t slot, int32_t day)
 {
     dirty[slot][day] = true;
     anyDirty = true;
-    ++revision;
 }
 
 TimeLineDay &editTimeLineDay(int32_t slot, int32_t day)
@@ -125,7 +119,6 @@ void resetUserTimeLine(int32_t slot)
         slotDays[slot] = SlotDays::inMemory;
         resetInFile[slot] = true;
         anyDirty = true;
-        ++revision;
         return;
     }
     // Only a time line that held days needs writing; resetting an empty one
@@ -154,7 +147,6 @@ void moveTimeLine(int32_t fromSlot, int32_t toSlot)
         slotDays[toSlot] = SlotDays::inMemory;
         resetInFile[toSlot] = true;
         anyDirty = true;
-        ++revision;
     }
     for (int32_t d = 0; d < timeLineDayCount; ++d) {
         if (slotDays[toSlot] == SlotDays::datesRead && !held[toSlot][d]) {
@@ -471,7 +463,6 @@ void loadTimeLineFile(const std::string &path)
         resetInFile[s] = false;
     }
     anyDirty = false;
-    ++revision;
 }
 
 // A slot reset before its days were read: the days the file holds in use

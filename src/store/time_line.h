@@ -23,10 +23,6 @@ TimeLineDay &editTimeLineDay(int32_t slot, int32_t day);
 double timeLineDate(int32_t slot, int32_t day);
 // True while a day differs from what the file holds.
 bool timeLineChanged();
-// A count that changes whenever what any day holds may have changed (an
-// edit, a reset, a move, a new file): a screen showing days draws them again
-// only when it changed.
-uint64_t timeLineRevision();
 
 // timeLineFull := 0 and all 100 days of the slot empty; no save.
 void resetUserTimeLine(int32_t slot);

@@ -10,8 +10,8 @@
 // The window is opened larger than the program's, with the program's pixel
 // projection, so that what a screen draws past 1124 x 765 shows. Each row runs
 // in a child of its own (GLUT starts once per process): its show procedure
-// brings the screen to the state, the last frames are drawn in full (no kept
-// base copied) and their texts watched, so that a row's boxes can follow
+// brings the screen to the state, the last frames are drawn in full (nothing
+// kept copied) and their texts watched, so that a row's boxes can follow
 // what was drawn. A screen of any folder adds its rows as plain rows of
 // `places`.
 #include <GL/freeglut.h>
@@ -39,7 +39,6 @@
 #include "common/window_pixels.h"
 #include "frame/dispatch.h"
 #include "frame/gl_draw.h"
-#include "frame/kept_base.h"
 #include "frame/message_panel.h"
 #include "frame/picture_catalogue.h"
 #include "frame/screen_frame.h"
@@ -181,13 +180,12 @@ void freshToolkit()
 }
 
 // Frames of the current screen, `count` of them (at least 2). The last two
-// are drawn in full, no kept base copied (a swap may leave either of them in
+// are drawn in full, nothing kept copied (a swap may leave either of them in
 // the back buffer that is read), the texts of the last one watched.
 void showFrames(int count)
 {
     for (int i = 2; i < count; ++i) displayCurrentScreen();
     for (int i = 0; i < 2; ++i) {
-        forgetScreenBase();
         forgetKeptBox();
         drawnTexts.clear();
         setTextObserver(watchText);

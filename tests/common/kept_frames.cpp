@@ -9,13 +9,8 @@
 #include "base/shared.h"
 #include "frame/dispatch.h"
 #include "frame/frame_stats.h"
-#include "frame/kept_base.h"
 #include "frame/layered_frame.h"
 #include "frame/picture_catalogue.h"
-
-Keeping keeping = Keeping::layers;
-
-static int64_t copiesSoFar() { return frameStats.screenBasesCopied + frameStats.layersCopied; }
 
 void loadFramePictures()
 {
@@ -44,21 +39,16 @@ ShownFrame drawnFrame(int32_t &frameCounter, int32_t counter)
 
 ShownFrame showFrame(const std::function<void()> &draw)
 {
-    const int64_t copies = copiesSoFar();
+    const int64_t copies = frameStats.layersCopied;
     draw();
     ShownFrame f;
     f.pixels = readWindowPixels();
-    if (keeping == Keeping::keptBase) f.state = captureDrawState();
-    f.copies = copiesSoFar() - copies;
+    f.copies = frameStats.layersCopied - copies;
     return f;
 }
 
 ShownFrame drawnFrame(const std::function<void()> &draw)
 {
-    if (keeping == Keeping::keptBase) {
-        forgetScreenBase();
-        return showFrame(draw);
-    }
     // In the single order, then in layers with nothing kept: alike.
     forgetKeptBox();
     drawNextLayeredFrame(NextFrame::inOrder);
@@ -143,11 +133,11 @@ int checkDrawnAnewAfter(int32_t &frameCounter, const std::function<void()> &chan
 
 ShownFrame showFrameOf(const std::function<void()> &frame)
 {
-    const int64_t copies = copiesSoFar();
+    const int64_t copies = frameStats.layersCopied;
     frame();
     ShownFrame f;
     f.pixels = readWindowPixels();
-    f.copies = copiesSoFar() - copies;
+    f.copies = frameStats.layersCopied - copies;
     return f;
 }
 

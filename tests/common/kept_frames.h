@@ -1,9 +1,7 @@
-// Frames of a screen that keeps pixels, read back in a real window: frames
-// copied back against frames drawn in full, at several pictures of the logo
-// animation. A screen drawn in layers (frame/layered_frame.h) is compared
-// with its frames drawn in the single order, not in layers, and in layers
-// with nothing kept; a screen with a kept base (frame/kept_base.h) with its
-// frames drawn in full, and they must leave the same drawing state too.
+// Frames of a screen drawn in layers (frame/layered_frame.h), read back in a
+// real window: frames copied back against the frames drawn in the single
+// order, not in layers, and in layers with nothing kept, at several pictures
+// of the logo animation.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -15,14 +13,10 @@
 // folder (distinct pictures, as the program shows them).
 void loadFramePictures();
 
-// How the screens checked next keep their pixels (layers by default).
-enum class Keeping { layers, keptBase };
-extern Keeping keeping;
-
 struct ShownFrame {
     std::vector<uint8_t> pixels; // the back buffer after the frame
-    DrawState state;             // the drawing state the frame leaves (kept bases)
-    int64_t copies = 0;          // staying layers or bases copied back in the frame
+    DrawState state;             // the drawing state it leaves, where a test reads it (sameFrame compares it)
+    int64_t copies = 0;          // staying layers copied back in the frame
 };
 
 // One frame of the current screen through the dispatcher, its frame counter

@@ -1,9 +1,9 @@
-// The setup, user management, note statistics and score overview screens
-// draw in layers (frame/layered_frame.h), the time-line screens keep a base
-// (frame/kept_base.h): in a real window (the test rig's X server), frames
-// copied back over the animation's pictures read back as the frames drawn in
-// full, and a change of what decides them (a typed name, a hovered button,
-// the user, a result, a page, the export form's boxes) draws them anew.
+// The setup, user management, note statistics, time-line and score overview
+// screens draw in layers (frame/layered_frame.h): in a real window (the test
+// rig's X server), frames copied back over the animation's pictures read back
+// as the frames drawn in full, and a change of what decides them (a typed
+// name, a hovered button, the user, a result, a page, the export form's
+// boxes) draws them anew.
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <cstdio>
@@ -99,7 +99,6 @@ void check(int32_t screen, int result)
     check(573, checkDrawnAnewAfter(noteStatisticsState.frameCounter, [] { currentUserName = "Bea"; }));
 
     // The graph: a day's result added to the time line shows.
-    keeping = Keeping::keptBase;
     enter(timeLineGraphScreenId);
     check(574, checkCopiedFrames(timeLineGraphState.frameCounter, false));
     check(574, checkDrawnAnewAfter(timeLineGraphState.frameCounter, [] { addTimeLineEntry(1, 2, resultBlock(1)); }));
@@ -121,7 +120,6 @@ void check(int32_t screen, int result)
                                    [] { timeLineNumbersState.controls[tlnReport2].value = 0; }));
 
     // The score overview of lesson 3: the user's result block changes.
-    keeping = Keeping::layers;
     currentLesson = 3;
     exerciseType = 0;
     enter(scoreOverviewScreenId);

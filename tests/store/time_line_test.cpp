@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -284,32 +283,3 @@ TEST_F(TimeLine, AStartReadsNoDaysAndEachUsersDaysAreReadWhenNeeded)
     EXPECT_EQ(timeLineDay(1, 99).lessonBlocks[9].slots[0].note, 33);
 }
 
-// Screens that show days copy them from an earlier frame while the revision
-// stays: every change of a day moves it on, a reading never does.
-TEST_F(TimeLine, TheRevisionMovesWithEveryChangeOfADayAndNotWithAReading)
-{
-    today = 42000;
-    ASSERT_EQ(addUser("Second"), 2); // slot 1
-    struct Step {
-        const char *what;
-        std::function<void()> run;
-        bool changes;
-    };
-    int32_t n = 0, successes = 0, misses = 0;
-    const Step steps[] = {
-        {"a lesson's result", [] { addTimeLineEntry(1, 3, blockWithNote(30)); }, true},
-        {"reading a day", [] { timeLineDay(0, 0); }, false},
-        {"reading a date", [] { timeLineDate(1, 7); }, false},
-        {"counting the days", [&] { countTrainingDays(1, n, successes, misses); }, false},
-        {"an edited day", [] { editTimeLineDay(1, 4).date = 42001; }, true},
-        {"a moved time line", [] { moveTimeLine(0, 1); }, true},
-        {"a reset time line", [] { resetUserTimeLine(1); }, true},
-        {"the file read again", [] { loadUsersFiles(); }, true},
-        {"a time line not read yet reset", [] { resetUserTimeLine(0); }, true},
-    };
-    for (const Step &step : steps) {
-        const uint64_t before = timeLineRevision();
-        step.run();
-        EXPECT_EQ(timeLineRevision() != before, step.changes) << step.what;
-    }
-}

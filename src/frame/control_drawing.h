@@ -18,12 +18,6 @@ void drawControl(ControlRecord *control); // also stores a picker's picked posit
 // one, with their looks); nullptr draws again.
 struct ImmediateDraw;
 void setControlRecorder(ImmediateDraw *recorder);
-// What decides the pixels of these picture toggles (place, state, value,
-// pictures), as bytes; empty when one is no picture toggle or has a caption.
-std::string pictureTogglesSignature(ControlRecord *const *toggles, int32_t count);
-// For a frame whose toggles' pixels were copied back (drawKeptBox): leaves
-// the GL state their drawing leaves and shows them to the control observer.
-void passPictureToggles(ControlRecord *const *toggles, int32_t count);
 // For a frame whose controls' pixels were copied back (drawKeptBox): shows
 // them to the control observer as drawing them does.
 void passControls(ControlRecord *const *controls, int32_t count);

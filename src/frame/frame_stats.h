@@ -13,7 +13,6 @@ struct FrameStats {
     // the frame (flush and swap, or the copy to the window), where a frame
     // waits for the renderer's threads and the X server.
     double layersCopyMs = 0, layersKeepMs = 0, layersShowMs = 0;
-    int64_t screenBasesCopied = 0;   // kept screen bases copied back (kept_base.h)
     int64_t textLineQuads = 0;       // texts drawn as one quad of a composed line (text.h)
     int64_t textLinesComposed = 0;   // texts composed into lines
     int64_t textLineTextureResets = 0; // times the lines' texture started again empty

@@ -56,16 +56,6 @@ void setTexelExactSampling()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 }
 
-void leaveTexturedRectState(unsigned int texture)
-{
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.1f);
-    glDisable(GL_TEXTURE_2D);
-}
-
 void drawTexturedQuad(unsigned int texture, const double *xy, double z)
 {
     // The texture's corners in the order of a counter-clockwise quad from
@@ -418,71 +408,6 @@ bool drawKeptBoxParts(const std::string &signature, int32_t left, int32_t bottom
     }
     if (scissor) glEnable(GL_SCISSOR_TEST);
     return true;
-}
-
-DrawState captureDrawState()
-{
-    DrawState s;
-    glGetFloatv(GL_CURRENT_COLOR, s.colour);
-    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, s.texCoord);
-    s.texture2d = glIsEnabled(GL_TEXTURE_2D);
-    s.alphaTest = glIsEnabled(GL_ALPHA_TEST);
-    s.cullFace = glIsEnabled(GL_CULL_FACE);
-    s.blend = glIsEnabled(GL_BLEND);
-    s.depthTest = glIsEnabled(GL_DEPTH_TEST);
-    s.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
-    s.pointSmooth = glIsEnabled(GL_POINT_SMOOTH);
-    GLint v = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &v);
-    s.boundTexture = static_cast<uint32_t>(v);
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &s.textureEnvMode);
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &s.alphaFunc);
-    glGetFloatv(GL_ALPHA_TEST_REF, &s.alphaRef);
-    glGetIntegerv(GL_CULL_FACE_MODE, &s.cullFaceMode);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blendSrcRgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &s.blendDstRgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.blendSrcAlpha);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blendDstAlpha);
-    glGetIntegerv(GL_DEPTH_FUNC, &s.depthFunc);
-    GLboolean mask = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
-    s.depthMask = mask != GL_FALSE;
-    glGetFloatv(GL_LINE_WIDTH, &s.lineWidth);
-    glGetFloatv(GL_POINT_SIZE, &s.pointSize);
-    glGetIntegerv(GL_SCISSOR_BOX, s.scissorBox);
-    glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
-    return s;
-}
-
-static void setEnabled(GLenum capability, bool on)
-{
-    if (on) glEnable(capability);
-    else glDisable(capability);
-}
-
-void restoreDrawState(const DrawState &s)
-{
-    glColor4fv(s.colour);
-    glTexCoord4fv(s.texCoord);
-    setEnabled(GL_TEXTURE_2D, s.texture2d);
-    setEnabled(GL_ALPHA_TEST, s.alphaTest);
-    setEnabled(GL_CULL_FACE, s.cullFace);
-    setEnabled(GL_BLEND, s.blend);
-    setEnabled(GL_DEPTH_TEST, s.depthTest);
-    setEnabled(GL_SCISSOR_TEST, s.scissorTest);
-    setEnabled(GL_POINT_SMOOTH, s.pointSmooth);
-    glBindTexture(GL_TEXTURE_2D, s.boundTexture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, s.textureEnvMode);
-    glAlphaFunc(static_cast<GLenum>(s.alphaFunc), s.alphaRef);
-    glCullFace(static_cast<GLenum>(s.cullFaceMode));
-    glBlendFuncSeparate(static_cast<GLenum>(s.blendSrcRgb), static_cast<GLenum>(s.blendDstRgb),
-                        static_cast<GLenum>(s.blendSrcAlpha), static_cast<GLenum>(s.blendDstAlpha));
-    glDepthFunc(static_cast<GLenum>(s.depthFunc));
-    glDepthMask(s.depthMask ? GL_TRUE : GL_FALSE);
-    glLineWidth(s.lineWidth);
-    glPointSize(s.pointSize);
-    glScissor(s.scissorBox[0], s.scissorBox[1], s.scissorBox[2], s.scissorBox[3]);
-    glMatrixMode(static_cast<GLenum>(s.matrixMode));
 }
 
 void drawLine(double x0, double y0, double x1, double y1, double z)

@@ -19,8 +19,6 @@ void fillRect(double x0, double y0, double x1, double y1, double z);
 // afterwards, culling and the alpha test stay on. Texture name 0 draws an
 // untextured quad in the current colour's alpha test, never a crash.
 void drawTexturedRect(unsigned int texture, double x0, double y0, double x1, double y1, double z);
-// The GL state drawTexturedRect leaves after drawing `texture`, set without drawing.
-void leaveTexturedRectState(unsigned int texture);
 // Makes the bound 2D texture sample one texel per pixel: nearest, clamped
 // to its edges, one level (kept pixels, line and glyph textures).
 void setTexelExactSampling();
@@ -86,45 +84,6 @@ void endDrawingPass();
 // after the copy): depth test LESS, blending, scissor and texturing off,
 // texture env MODULATE, line width and point size 1, the model view matrix.
 void setFrameStartState();
-
-// The fixed-function state the screens' drawing helpers change (gl_draw,
-// text, control_drawing, the immediate-draw facade), so a screen that copies
-// pixels back instead of drawing them (drawKeptBox) can leave the state the
-// drawing would have left, and what it draws next draws the same pixels.
-// Capture it right after drawing what is kept; restore it after each copy.
-// Covered: the current colour and texture coordinate; texturing, the alpha
-// test, culling, blending, the depth test, the scissor test and smooth
-// points switched on or off; the bound 2D texture (still alive when
-// restored) and the texture environment's mode; the alpha function, cull
-// face, blend factors, depth function and depth writes; line width, point
-// size, the scissor box and the matrix mode. Not covered: the matrices and
-// the viewport (a kept box is copied under the pixel projection only), the
-// raster position (every text sets its own) and the clear colour (set once
-// at start-up).
-struct DrawState {
-    float colour[4] = {1, 1, 1, 1};
-    float texCoord[4] = {0, 0, 0, 1};
-    bool texture2d = false, alphaTest = false, cullFace = false, blend = false, depthTest = false,
-         scissorTest = false, pointSmooth = false;
-    uint32_t boundTexture = 0;
-    // GL enum values (GL's initial ones until captured: GL_MODULATE,
-    // GL_ALWAYS, GL_BACK, GL_ONE / GL_ZERO, GL_LESS, GL_MODELVIEW).
-    int32_t textureEnvMode = 0x2100;
-    int32_t alphaFunc = 0x0207;
-    float alphaRef = 0;
-    int32_t cullFaceMode = 0x0405;
-    int32_t blendSrcRgb = 1, blendDstRgb = 0, blendSrcAlpha = 1, blendDstAlpha = 0;
-    int32_t depthFunc = 0x0201;
-    bool depthMask = true;
-    float lineWidth = 1, pointSize = 1;
-    int32_t scissorBox[4] = {}; // left, bottom, width, height
-    int32_t matrixMode = 0x1700;
-    bool operator==(const DrawState &) const = default;
-};
-// The current state (a few dozen queries: once per kept box, not per frame).
-DrawState captureDrawState();
-// Sets every item of `state` (no queries).
-void restoreDrawState(const DrawState &state);
 
 void drawLine(double x0, double y0, double x1, double y1, double z);
 // Line strip / closed loop through n points (xy pairs).

@@ -365,15 +365,6 @@ void templateDrawControls(const ScreenInput &s)
         drawControl(s.controls[i].control);
 }
 
-void finishScreenFrame(int32_t icon, const std::string &statusText)
-{
-    drawPopupList();
-    drawTextCaret();
-    drawMessagePanel(icon, statusText);
-    glFlush();
-    glutSwapBuffers();
-}
-
 void finishButtonAction(ControlRecord &button)
 {
     button.value = button.value == 0 ? 1 : 0;

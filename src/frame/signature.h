@@ -1,5 +1,5 @@
 // A signature: bytes that stand for what decides a kept picture's pixels,
-// compared byte for byte (the drawing list's calls, kept_base.h's bases).
+// compared byte for byte (a layered frame's recorded calls, draw_list.h).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -73,26 +73,7 @@ bool sameFrame(const ShownFrame &a, const ShownFrame &b)
                      first % windowWidth, first / windowWidth, a.pixels[4 * first], a.pixels[4 * first + 1],
                      a.pixels[4 * first + 2], a.pixels[4 * first + 3], b.pixels[4 * first], b.pixels[4 * first + 1],
                      b.pixels[4 * first + 2], b.pixels[4 * first + 3]);
-    if (!(a.state == b.state)) {
-        const DrawState &x = a.state, &y = b.state;
-        std::fprintf(stderr, "the drawing state differs: colour %d, texture coordinate %d (%g %g / %g %g), switches %d, "
-                             "texture %u / %u, modes %d, scissor box %d (%d %d %d %d / %d %d %d %d), widths %d\n",
-                     std::memcmp(x.colour, y.colour, sizeof x.colour) != 0,
-                     std::memcmp(x.texCoord, y.texCoord, sizeof x.texCoord) != 0, x.texCoord[0], x.texCoord[1],
-                     y.texCoord[0], y.texCoord[1],
-                     x.texture2d != y.texture2d || x.alphaTest != y.alphaTest || x.cullFace != y.cullFace ||
-                         x.blend != y.blend || x.depthTest != y.depthTest || x.scissorTest != y.scissorTest ||
-                         x.pointSmooth != y.pointSmooth,
-                     x.boundTexture, y.boundTexture,
-                     x.textureEnvMode != y.textureEnvMode || x.alphaFunc != y.alphaFunc || x.alphaRef != y.alphaRef ||
-                         x.cullFaceMode != y.cullFaceMode || x.blendSrcRgb != y.blendSrcRgb ||
-                         x.blendDstRgb != y.blendDstRgb || x.depthFunc != y.depthFunc || x.depthMask != y.depthMask ||
-                         x.matrixMode != y.matrixMode,
-                     std::memcmp(x.scissorBox, y.scissorBox, sizeof x.scissorBox) != 0, x.scissorBox[0],
-                     x.scissorBox[1], x.scissorBox[2], x.scissorBox[3], y.scissorBox[0], y.scissorBox[1],
-                     y.scissorBox[2], y.scissorBox[3], x.lineWidth != y.lineWidth || x.pointSize != y.pointSize);
-    }
-    return differ == 0 && a.state == b.state;
+    return differ == 0;
 }
 
 int checkCopiedFrames(int32_t &frameCounter, bool animated)

@@ -7,7 +7,6 @@
 #include <functional>
 #include <vector>
 
-#include "frame/gl_draw.h"
 
 // The logo animation and the message panel's icons from the generated data
 // folder (distinct pictures, as the program shows them).
@@ -15,7 +14,6 @@ void loadFramePictures();
 
 struct ShownFrame {
     std::vector<uint8_t> pixels; // the back buffer after the frame
-    DrawState state;             // the drawing state it leaves, where a test reads it (sameFrame compares it)
     int64_t copies = 0;          // staying layers copied back in the frame
 };
 

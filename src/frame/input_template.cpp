@@ -15,7 +15,10 @@ static bool running(const ScreenInput &s) { return s.phase == nullptr || *s.phas
 // the choice applied is the entry the button was released on.
 static int32_t releasedPopupItem = popupNoChoice;
 
-int32_t templateResetControls(const ScreenInput &s, ControlRecord *hit)
+// reset<X>Controls: every control of the screen to state 0 except the one that
+// was hit; keeps the edited field in state 8 with the focus. Returns the code
+// the hit posts (6 while editing when the control has none).
+static int32_t templateResetControls(const ScreenInput &s, ControlRecord *hit)
 {
     const int32_t keptState = hit->state;
     int32_t r = hit->actionCode;

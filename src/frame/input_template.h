@@ -73,11 +73,6 @@ struct ScreenInput {
     void (*action)(int32_t code) = nullptr;
 };
 
-// reset<X>Controls: every control of the screen to state 0 except the one that
-// was hit; keeps the edited field in state 8 with the focus. Returns the code
-// the hit posts (6 while editing when the control has none).
-int32_t templateResetControls(const ScreenInput &screen, ControlRecord *hit);
-
 void templateMouse(const ScreenInput &screen, int button, int buttonState, int x, int y);
 void templateMotion(const ScreenInput &screen, int x, int y);
 void templatePassiveMotion(const ScreenInput &screen, int x, int y);

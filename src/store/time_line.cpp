@@ -100,7 +100,6 @@ TimeLineDay &editTimeLineDay(int32_t slot, int32_t day)
     return *p;
 }
 
-bool timeLineChanged() { return anyDirty; }
 
 double timeLineDate(int32_t slot, int32_t day)
 {
@@ -300,7 +299,11 @@ static std::string dateFault(double date)
     return std::string();
 }
 
-std::string timeLineDayFault(const TimeLineDay &day)
+// What the format fixes of a day in use: a whole-day date from 1 January
+// 1900 to 31 December 2199; in every block notes 0..74, finite means and
+// deviations, the done and passed flags 0 or 1. "" when it holds, else the
+// field and value that do not.
+static std::string timeLineDayFault(const TimeLineDay &day)
 {
     if (std::string fault = dateFault(day.date); !fault.empty()) return fault;
     // The texts are made only for a fault: a day read in the frame that ends

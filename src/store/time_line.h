@@ -21,8 +21,6 @@ const TimeLineDay &timeLineDay(int32_t slot, int32_t day);
 TimeLineDay &editTimeLineDay(int32_t slot, int32_t day);
 // The date of a day, without reading the day's blocks.
 double timeLineDate(int32_t slot, int32_t day);
-// True while a day differs from what the file holds.
-bool timeLineChanged();
 
 // timeLineFull := 0 and all 100 days of the slot empty; no save.
 void resetUserTimeLine(int32_t slot);
@@ -53,11 +51,6 @@ constexpr const char *timeLineFileName = "TimeLine";
 
 // A day in use that breaks what the format fixes (stop 3271).
 constexpr int32_t stopTimeLineDamaged = 3271;
-// What the format fixes of a day in use: a whole-day date from 1 January
-// 1900 to 31 December 2199; in every block notes 0..74, finite means and
-// deviations, the done and passed flags 0 or 1. "" when it holds, else the
-// field and value that do not.
-std::string timeLineDayFault(const TimeLineDay &day);
 // Reads every day in use of the slot and checks it as above, so that a
 // damaged day stops the program (3271, naming the user and the day) when its
 // user is chosen, before anything is sung; the days stay in memory as the

@@ -250,9 +250,16 @@ TEST(ResultsExportForm, ChecksInTheirOrder)
     EXPECT_FALSE(yearsAccepted(""));
 }
 
-// The overview's tests leave it as a visit would: no alert, no focus, no
-// queued action and its first display still to come.
+// The overview's tests start from the toolkit at rest (no field in edit left
+// by another screen's test, no list open) and leave the overview as a visit
+// would: no alert, no focus, no queued action and its first display still to
+// come.
 struct ScoreOverview : StoreFolderTest {
+    void SetUp() override
+    {
+        StoreFolderTest::SetUp();
+        resetToolkitState();
+    }
     void TearDown() override
     {
         resetMessageState();

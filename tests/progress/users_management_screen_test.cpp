@@ -46,8 +46,11 @@ struct UserManagementTest : StoreFolderTest {
         currentScreen = userManagementScreenId;
         screen.frame(); // entry: focus on row 1, nothing drawn
     }
+    // Leaves the toolkit as a visit would: tests that end with a field in
+    // edit would have the next screen's keys and clicks go to its editor.
     void TearDown() override
     {
+        resetToolkitState();
         userManagementHooks.chooseImportFile = nullptr;
         userManagementHooks.now = nullptr;
         StoreFolderTest::TearDown();

@@ -25,6 +25,13 @@ struct SetupScreenTest : StoreFolderTest {
         currentScreen = setupScreenId;
         setup.frame(); // the form opens with the name field being edited
     }
+    // The form is left with a field in edit: the next test's screen must
+    // not find its keys and clicks going to this editor.
+    void TearDown() override
+    {
+        resetToolkitState();
+        StoreFolderTest::TearDown();
+    }
 
     std::string storedPassword() const
     {

@@ -1,6 +1,6 @@
 // Drawing of controls and of the open pop-up list (GL, immediate mode).
-// A screen draws its controls, then drawPopupList, then drawTextCaret, then
-// its message panel.
+// A frame ends with its controls, the pop-up list, the text caret and the
+// message panel (endScreenLayers).
 #pragma once
 #include "frame/controls.h"
 

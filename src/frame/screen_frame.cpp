@@ -7,13 +7,6 @@
 #include "base/version.h"
 #include "frame/text.h"
 
-void clearScreenFrame()
-{
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-}
-
 void drawTitleRule(ImmediateDraw &d)
 {
     d.colour(0.5f, 0.5f, 0.1f, 0.4f);

@@ -5,10 +5,6 @@
 
 #include "frame/immediate_draw.h"
 
-// The start of a screen's frame: clears the picture and sets the depth test
-// the screens draw with.
-void clearScreenFrame();
-
 // The olive rule under a screen's title line.
 void drawTitleRule(ImmediateDraw &d = glImmediateDraw());
 

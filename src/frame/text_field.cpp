@@ -189,15 +189,6 @@ void commitTextField(ControlRecord *field, int32_t frameCounter)
         caretRect.x = 0;
 }
 
-void drawTextCaret()
-{
-    if (caretRect.x == 0)
-        return;
-    setColour(0, 0, 0, 0.4f);
-    drawLine(caretRect.x, caretRect.bottom, caretRect.x, caretRect.top, -2);
-    caretRect.x = 0;
-}
-
 bool endTextEdit()
 {
     ControlRecord *edited = editedControl;

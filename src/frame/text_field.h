@@ -47,13 +47,11 @@ std::string textFieldKey(unsigned char key);
 std::string textFieldArrowKey(int32_t specialKey);
 // Per frame while editing: caption := shown text; places the blinking caret.
 void commitTextField(ControlRecord *field, int32_t frameCounter);
-// Draws the caret placed in this frame, if any, and clears it (GL).
-void drawTextCaret();
 // Ends the editing; true when Tab carried it into another field, which is
 // then being edited.
 bool endTextEdit();
 
-// No caret in this frame (drawTextCaret draws nothing).
+// No caret in this frame.
 void hideTextCaret();
 // Ends the editing where it is: no Tab carries it into the next field.
 void endTextEditHere();

@@ -101,7 +101,8 @@ TimeLineDay &editTimeLineDay(int32_t slot, int32_t day)
 }
 
 
-double timeLineDate(int32_t slot, int32_t day)
+// The date of a day, without reading the day's blocks.
+static double timeLineDate(int32_t slot, int32_t day)
 {
     if (!validSlotDay(slot, day)) return emptyDayNumber;
     ensureDates(slot);

@@ -19,8 +19,6 @@
 const TimeLineDay &timeLineDay(int32_t slot, int32_t day);
 // Write access to a day; marks the time line changed.
 TimeLineDay &editTimeLineDay(int32_t slot, int32_t day);
-// The date of a day, without reading the day's blocks.
-double timeLineDate(int32_t slot, int32_t day);
 
 // timeLineFull := 0 and all 100 days of the slot empty; no save.
 void resetUserTimeLine(int32_t slot);

@@ -253,9 +253,12 @@ class Rig(unittest.TestCase):
         check_floor(*record_mic("first.raw"), "from the start")
         module = [l.split("\t")[0] for l in pactl("list", "short", "modules").splitlines() if "sink_name=mic" in l]
         pactl("unload-module", module[0])
-        time.sleep(0.5)
-        # Gone: nothing of it reaches the speakers meanwhile.
-        inputs = [l for l in pactl("list", "short", "sink-inputs").splitlines() if l.strip()]
+        # Gone: nothing of it reaches the speakers meanwhile (the server ends
+        # the sink's streams as it unloads it).
+        def sink_inputs():
+            return [l for l in pactl("list", "short", "sink-inputs").splitlines() if l.strip()]
+        rig.wait_for(lambda: not sink_inputs(), 10)
+        inputs = sink_inputs()
         self.assertEqual(inputs, [], "streams left while the microphone is gone")
         pactl("load-module", "module-null-sink", "sink_name=mic")
         pactl("set-default-source", "mic.monitor")

@@ -32,7 +32,6 @@ enum class Op : uint8_t {
     frameAnimation,
     controls,
     popupList,
-    lessonMessagePanel,
     fan,
     ellipseOutline,
     control,
@@ -155,11 +154,6 @@ void DrawList::popupList()
     put(written, Op::popupList);
     canCompare = false;
 }
-void DrawList::lessonMessagePanel(int32_t icon, std::string_view status)
-{
-    put(written, Op::lessonMessagePanel);
-    panel(icon, status);
-}
 void DrawList::messagePanel(int32_t icon, std::string_view status, int32_t rightEdge)
 {
     put(written, Op::messagePanel, rightEdge);
@@ -234,7 +228,7 @@ bool DrawList::coloursAt(size_t at) const
 {
     if (at >= written.size()) return false;
     const Op op = static_cast<Op>(written[at]);
-    return op == Op::colour || op == Op::control || op == Op::lessonMessagePanel || op == Op::messagePanel ||
+    return op == Op::colour || op == Op::control || op == Op::messagePanel ||
            op == Op::shadedQuad;
 }
 
@@ -336,14 +330,12 @@ void DrawList::drawOn(ImmediateDraw &d, size_t from, size_t to) const
         case Op::frameAnimation: d.frameAnimation(r.get<int32_t>()); break;
         case Op::controls: d.controls(); break;
         case Op::popupList: d.popupList(); break;
-        case Op::lessonMessagePanel:
         case Op::messagePanel: {
-            const auto right = op == Op::messagePanel ? r.get<int32_t>() : lessonPanelRightEdge;
+            const auto right = r.get<int32_t>();
             const auto icon = r.get<int32_t>();
             const std::string_view status = r.text();
             r.text(); // its looks
-            if (op == Op::messagePanel) d.messagePanel(icon, status, right);
-            else d.lessonMessagePanel(icon, status);
+            d.messagePanel(icon, status, right);
             break;
         }
         case Op::shadedQuad: {

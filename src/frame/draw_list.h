@@ -60,7 +60,6 @@ struct DrawList final : ImmediateDraw {
     void frameAnimation(int32_t n) override;
     void controls() override;
     void popupList() override;
-    void lessonMessagePanel(int32_t icon, std::string_view status) override;
     void messagePanel(int32_t icon, std::string_view status, int32_t rightEdge) override;
     void shadedQuad(double x0, double y0, double x1, double y1, const float *left, const float *right,
                     double z) override;

@@ -108,10 +108,6 @@ struct GlImmediateDraw final : ImmediateDraw {
         if (const ScreenHandlers *h = currentScreenHandlers(); h && h->drawControls) h->drawControls();
     }
     void popupList() override { drawPopupList(); }
-    void lessonMessagePanel(int32_t icon, std::string_view status) override
-    {
-        drawLessonMessagePanel(icon, std::string(status));
-    }
     void messagePanel(int32_t icon, std::string_view status, int32_t right) override
     {
         drawMessagePanel(icon, std::string(status), right);

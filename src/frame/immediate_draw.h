@@ -72,10 +72,10 @@ struct ImmediateDraw {
     virtual void frameAnimation(int32_t n) = 0;
     virtual void controls() = 0;                 // the current screen's controls
     virtual void popupList() = 0;
-    virtual void lessonMessagePanel(int32_t icon, std::string_view status) = 0;
-    // The message panel of the screens (drawMessagePanel), from (12, 12) to
-    // its right edge (mainPanelRightEdge on nearly every screen).
-    virtual void messagePanel(int32_t, std::string_view, int32_t) {}
+    // The message panel (drawMessagePanel), from (12, 12) to its right edge:
+    // mainPanelRightEdge on nearly every screen, lessonPanelRightEdge on the
+    // lesson screens.
+    virtual void messagePanel(int32_t icon, std::string_view status, int32_t rightEdge) = 0;
     // A quad shaded from the colour `left` at x0 to `right` at x1 (alpha 1),
     // counter-clockwise whichever way round the x range is given.
     virtual void shadedQuad(double, double, double, double, const float *, const float *, double) {}
@@ -137,7 +137,6 @@ struct ForwardingDraw : ImmediateDraw {
     void frameAnimation(int32_t n) override { target.frameAnimation(n); }
     void controls() override { target.controls(); }
     void popupList() override { target.popupList(); }
-    void lessonMessagePanel(int32_t icon, std::string_view s) override { target.lessonMessagePanel(icon, s); }
     void messagePanel(int32_t icon, std::string_view s, int32_t right) override { target.messagePanel(icon, s, right); }
     void shadedQuad(D x0, D y0, D x1, D y1, const float *l, const float *r, D z) override
     {

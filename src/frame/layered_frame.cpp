@@ -204,10 +204,6 @@ struct BoxedDraw final : ForwardingDraw {
         const double l = frameAnimationLeft, b = frameAnimationBottom;
         if (takeRect(l, b, l + frameAnimationWidth, b + frameAnimationHeight)) target.frameAnimation(n);
     }
-    void lessonMessagePanel(int32_t icon, std::string_view status) override
-    {
-        if (takePanel(lessonPanelRightEdge)) target.lessonMessagePanel(icon, status);
-    }
     void messagePanel(int32_t icon, std::string_view status, int32_t right) override
     {
         if (takePanel(right)) target.messagePanel(icon, status, right);
@@ -558,9 +554,7 @@ ImmediateDraw &beginScreenLayers()
     return d;
 }
 
-namespace {
-
-void endLayers(ImmediateDraw &d, bool lessonPanel, int32_t icon, std::string_view status, int32_t panelRightEdge)
+void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status, int32_t panelRightEdge)
 {
     d.controls();
     d.popupList();
@@ -572,22 +566,9 @@ void endLayers(ImmediateDraw &d, bool lessonPanel, int32_t icon, std::string_vie
         g.colour(0, 0, 0, 0.4f);
         g.line(caret.x, caret.bottom, caret.x, caret.top, -2);
     });
-    if (lessonPanel) d.lessonMessagePanel(icon, status);
-    else d.messagePanel(icon, status, panelRightEdge);
+    d.messagePanel(icon, status, panelRightEdge);
     endLayeredFrame();
     showLayeredFrame(glImmediateDraw());
-}
-
-} // namespace
-
-void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status, int32_t panelRightEdge)
-{
-    endLayers(d, false, icon, status, panelRightEdge);
-}
-
-void endLessonScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status)
-{
-    endLayers(d, true, icon, status, mainPanelRightEdge);
 }
 
 void drawNextLayeredFrame(NextFrame how)

@@ -79,12 +79,11 @@ void showLayeredFrame(ImmediateDraw &target);
 // facade: its texts and panels, d.frameAnimation(n) where the logo shows.
 ImmediateDraw &beginScreenLayers();
 // Its end: the screen's controls (drawControls), the open pop-up list, the
-// text caret (a changing layer), the message panel (to its right edge); then
-// drawn or copied, and shown.
+// text caret (a changing layer), the message panel (to its right edge: the
+// lesson screens' ends at lessonPanelRightEdge); then drawn or copied, and
+// shown.
 void endScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status,
                      int32_t panelRightEdge = mainPanelRightEdge);
-// The same with the lesson screens' message panel (drawLessonMessagePanel).
-void endLessonScreenLayers(ImmediateDraw &d, int32_t icon, std::string_view status);
 
 // How the next frame in layers is drawn, for tests: in layers with nothing
 // copied or kept (its signature counts as the last frame's, as any drawn

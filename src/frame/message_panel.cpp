@@ -123,7 +123,7 @@ static PanelLayout messagePanelLines(int32_t icon, const std::string &statusText
     return p;
 }
 
-static void drawPanel(int32_t icon, const std::string &statusText, int32_t right)
+void drawMessagePanel(int32_t icon, const std::string &statusText, int32_t right)
 {
     const PanelLayout p = messagePanelLayout(icon, statusText);
     glMatrixMode(GL_MODELVIEW);
@@ -168,15 +168,5 @@ static void drawPanel(int32_t icon, const std::string &statusText, int32_t right
             drawText(font9By15, line.text, 129, line.y);
 
     glPopMatrix();
-}
-
-void drawMessagePanel(int32_t icon, const std::string &statusText, int32_t rightEdge)
-{
-    drawPanel(icon, statusText, rightEdge);
-}
-
-void drawLessonMessagePanel(int32_t icon, const std::string &statusText)
-{
-    drawPanel(icon, statusText, lessonPanelRightEdge);
 }
 

@@ -52,7 +52,6 @@ std::string fitPanelLine(const std::string &text);
 
 // Drawing (GL). The panel's lower left corner lies at (12, 12).
 void drawMessagePanel(int32_t icon, const std::string &statusText, int32_t rightEdge = mainPanelRightEdge);
-void drawLessonMessagePanel(int32_t icon, const std::string &statusText); // right edge 439
 
 // Start-of-program state: no lines, alertKind 0.
 void resetMessageState();

@@ -674,7 +674,7 @@ static void loadingFrame(ImmediateDraw &window)
     runLoadingStep(step);
     drawNavigation(draw);
     draw.popupList();
-    draw.lessonMessagePanel(1, "Please wait: Initializing");
+    draw.messagePanel(1, "Please wait: Initializing", lessonPanelRightEdge);
     drawBar(draw, 615 + 250.0 * step / 80);
     endLayeredFrame();
     showLayeredFrame(window);
@@ -955,7 +955,7 @@ static void pageFrame(ImmediateDraw &window)
     drawNavigation(draw);
     pageTimeline(draw);
     trimWhenDue();
-    draw.lessonMessagePanel(3, "Learn how the program works");
+    draw.messagePanel(3, "Learn how the program works", lessonPanelRightEdge);
     // Drawn before the voices change, as the single order draws the note
     // they shake.
     endLayeredFrame();

@@ -210,7 +210,7 @@ void endExerciseFrame(ImmediateDraw &d, int32_t icon, const char *status)
 {
     d.colour(1, 0, 1, 0.4f);
     d.line(1, 100, 1065, 100, -11);
-    endLessonScreenLayers(d, icon, status);
+    endScreenLayers(d, icon, status, lessonPanelRightEdge);
 }
 
 void drawPreparationFrame(int32_t step)
@@ -226,7 +226,7 @@ void drawPreparationFrame(int32_t step)
     d.quad(615, 100, 865, 120, -9);
     d.colour(1, 0, 0.3f, 0.9f);
     if (step > 0) d.quad(615, 100, 615 + step / 29.0 * 250, 120, -6);
-    endLessonScreenLayers(d, 1, "Please wait: Initializing");
+    endScreenLayers(d, 1, "Please wait: Initializing", lessonPanelRightEdge);
 }
 
 // What a preparing or answer frame shows under its time line's marker: the

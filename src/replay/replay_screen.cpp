@@ -151,9 +151,9 @@ void drawReplayFrame(const ReplayFrame &f)
     staying.controls();
     // The sheet before the count-off has no message panel.
     if (countOffShown)
-        staying.lessonMessagePanel(6, "Prepare for listening to the replay");
+        staying.messagePanel(6, "Prepare for listening to the replay", lessonPanelRightEdge);
     else if (f.kind != ReplayFrameKind::sheet)
-        staying.lessonMessagePanel(10, "Analyze your performance -> learn");
+        staying.messagePanel(10, "Analyze your performance -> learn", lessonPanelRightEdge);
     endLayeredFrame();
     showLayeredFrame(d);
 }

@@ -37,7 +37,7 @@ struct RecordingDraw final : ImmediateDraw {
     void frameAnimation(int32_t n) override { add("animation " + std::to_string(n)); }
     void controls() override { add("controls"); }
     void popupList() override { add("popup"); }
-    void lessonMessagePanel(int32_t icon, std::string_view status) override
+    void messagePanel(int32_t icon, std::string_view status, int32_t) override
     {
         add("panel " + std::to_string(icon) + " " + std::string(status));
     }

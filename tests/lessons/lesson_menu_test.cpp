@@ -470,7 +470,7 @@ struct TraceDraw final : ImmediateDraw {
     void frameAnimation(int32_t) override {}
     void controls() override {}
     void popupList() override {}
-    void lessonMessagePanel(int32_t, std::string_view) override {}
+    void messagePanel(int32_t, std::string_view, int32_t) override {}
     int count(const std::string &prefix) const
     {
         int n = 0;

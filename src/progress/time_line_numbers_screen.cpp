@@ -553,6 +553,18 @@ static void drawColumnLine(ImmediateDraw &d, double x, double top, float width)
     d.lineWidth(1);
 }
 
+// The user header at headerY with the olive rule 8 pixels under it, the
+// page's title and its frame.
+static void drawPageHead(ImmediateDraw &d, int32_t headerY, const char *title)
+{
+    drawUserHeader(headerY, d);
+    d.colour(0.5f, 0.5f, 0.1f, 0.4f);
+    d.line(25, headerY - 8, 980, headerY - 8, -6);
+    d.colour(0.1f, 0.5f, 0.1f, 0.4f);
+    text(d, title, 30, 677);
+    frameRect(d, 25, 192, 983, 670, -6);
+}
+
 static void drawStatisticsPage(ImmediateDraw &d)
 {
     // Laid out for a taller window, the header (y 819) and the legend's top
@@ -563,12 +575,7 @@ static void drawStatisticsPage(ImmediateDraw &d)
     // that each line still ends just under the legend row above it and none
     // runs through the legend's words (the lines' feet stay at y 200).
     constexpr int32_t legendShift = 58;
-    drawUserHeader(754, d);
-    d.colour(0.5f, 0.5f, 0.1f, 0.4f);
-    d.line(25, 746, 980, 746, -6);
-    d.colour(0.1f, 0.5f, 0.1f, 0.4f);
-    text(d, "Timeline Statistics:", 30, 677);
-    frameRect(d, 25, 192, 983, 670, -6);
+    drawPageHead(d, 754, "Timeline Statistics:");
 
     const int32_t L = timeLineNumbersState.shownLessonBlock >= 1 && timeLineNumbersState.shownLessonBlock <= 554 ? timeLineNumbersState.shownLessonBlock : 1;
     const LessonParams &p = lessonParamsTable[L + 2];
@@ -606,12 +613,7 @@ static void drawStatisticsPage(ImmediateDraw &d)
 
 static void drawExportForm(ImmediateDraw &d)
 {
-    drawUserHeader(705, d);
-    d.colour(0.5f, 0.5f, 0.1f, 0.4f);
-    d.line(25, 697, 980, 697, -6);
-    d.colour(0.1f, 0.5f, 0.1f, 0.4f);
-    text(d, "Timeline Export:", 30, 677);
-    frameRect(d, 25, 192, 983, 670, -6);
+    drawPageHead(d, 705, "Timeline Export:");
 
     d.colour(0, 0, 0, 0.4f);
     text(d, "UserName: " + currentUserName, 35, 630);

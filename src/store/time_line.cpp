@@ -100,7 +100,6 @@ TimeLineDay &editTimeLineDay(int32_t slot, int32_t day)
     return *p;
 }
 
-
 // The date of a day, without reading the day's blocks.
 static double timeLineDate(int32_t slot, int32_t day)
 {

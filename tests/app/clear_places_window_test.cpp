@@ -338,6 +338,15 @@ void showMenuWithMicrophoneAlert()
     if (!alertShown()) _exit(3);
 }
 
+void showMenuWithChooseNotesAlert()
+{
+    enterMenu();
+    // What a lesson that cannot run yet hands to the menu.
+    handAlertToLessonMenu(chooseNotesFirstAlert, chooseNotesFirstAlertLine2, "");
+    showFrames(3);
+    if (!alertShown()) _exit(3);
+}
+
 std::vector<Box> alertLineBoxes()
 {
     return lineBoxes([](const WatchedText &t) {
@@ -451,6 +460,8 @@ const Place places[] = {
      "right of and above the window", Check::nothingOutsideWindow, nullptr, showGraph, outsideTheWindow},
     {"lesson menu", "lesson 3, the microphone alert", "the Control panel (green)", "the alert's lines",
      Check::noPixelOf, green, showMenuWithMicrophoneAlert, alertLineBoxes},
+    {"lesson menu", "lesson 3, the alert of notes not chosen", "the Control panel (green)", "the alert's lines",
+     Check::noPixelOf, green, showMenuWithChooseNotesAlert, alertLineBoxes},
     {"lesson menu", "lesson 3", "the yellow bars", "the right column's syllables", Check::noPixelOf, yellow,
      showMenu, rightSyllables},
     {"lesson menu", "lesson 3", "the bare window background", "the programme chart (205..1120 x 292..510)",

@@ -35,16 +35,26 @@ static constexpr uint8_t timesRoman24Widths[95] = {
     15, 18, 16, 13, 16, 18, 17, 23, 18, 16, 15, 8,  7,  8,  11, 13, 7,  11, 12, 11, 12, 11, 7,  12,
     13, 6,  6,  12, 6,  20, 13, 12, 12, 12, 8,  10, 7,  13, 11, 17, 13, 11, 10, 10, 6,  10, 13};
 
+// GLUT's advance widths of Times Roman 10 for the characters 32..126.
+static constexpr uint8_t timesRoman10Widths[95] = {
+    2, 3, 4, 5, 5, 8, 8, 3, 4, 4, 5, 6, 3, 7, 3, 3, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 3, 3, 5, 6, 5, 4,
+    9, 8, 6, 7, 7, 6, 6, 7, 8, 4, 4, 7, 6, 10, 8, 7, 6, 7, 7, 5, 6, 8, 8, 10, 8, 8, 6, 3, 3, 3,
+    5, 5, 3, 4, 5, 4, 5, 4, 4, 5, 5, 3, 3, 5, 4, 8, 5, 5, 5, 5, 4, 4, 4, 5, 5, 8, 6, 5, 5, 4, 2, 4, 7};
+
 TextBox textBox(int32_t font, std::string_view text, double x, double y)
 {
     const size_t n = text.size() < size_t(maxTextLength) ? text.size() : size_t(maxTextLength);
     double width = 0;
-    const bool times = font == fontTimesRoman24;
+    const uint8_t *widths = font == fontTimesRoman24   ? timesRoman24Widths
+                            : font == fontTimesRoman10 ? timesRoman10Widths
+                                                       : nullptr;
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        width += !times ? 9 : (c >= 32 && c <= 126 ? timesRoman24Widths[c - 32] : 22);
+        width += widths == nullptr ? 9 : (c >= 32 && c <= 126 ? widths[c - 32] : widths['M' - 32]);
     }
-    return times ? TextBox{x, y - 5, x + width, y + 17} : TextBox{x, y - 3, x + width, y + 11};
+    if (font == fontTimesRoman24) return {x, y - 5, x + width, y + 17};
+    if (font == fontTimesRoman10) return {x, y - 3, x + width, y + 8};
+    return {x, y - 3, x + width, y + 11};
 }
 
 static TextObserver textObserver = nullptr;

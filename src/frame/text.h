@@ -8,6 +8,7 @@
 #include <string_view>
 
 constexpr int32_t font9By15 = 2;
+constexpr int32_t fontTimesRoman10 = 4;
 constexpr int32_t fontTimesRoman24 = 5;
 
 // True when an open pop-up list covers (x, y): the text routines that honour
@@ -15,10 +16,11 @@ constexpr int32_t fontTimesRoman24 = 5;
 bool textHiddenByPopup(double x, double y);
 
 // The box a text covers at (x, y), in pixel edges: its advance widths (9
-// pixels a character in the 9 x 15 font, GLUT's widths in Times Roman 24)
-// from x, and the rows GLUT inks from the lowest descender to the tallest
-// glyph, the base line's row being y (9 x 15: 3 rows below, rows y..y+10;
-// Times Roman 24: 5 below, rows y..y+16).
+// pixels a character in the 9 x 15 font, GLUT's widths in Times Roman 10
+// and 24) from x, and the rows GLUT inks from the lowest descender to the
+// tallest glyph, the base line's row being y (9 x 15: 3 rows below, rows
+// y..y+10; Times Roman 10: 3 below, rows y..y+7; Times Roman 24: 5 below,
+// rows y..y+16).
 struct TextBox {
     double left, bottom, right, top;
 };

@@ -264,7 +264,7 @@ void waitInitialisationFrame()
         canRun = orderNotesToTrain(r.previousResults, r.notesToTrain, r.lessonResults);
     }
     if (!canRun) {
-        handAlertToLessonMenu(chooseNotesFirstAlert, "", "");
+        handAlertToLessonMenu(chooseNotesFirstAlert, chooseNotesFirstAlertLine2, "");
         leaveForLessonMenu();
         return;
     }

@@ -4,7 +4,8 @@
 
 PendingMenuAlert pendingMenuAlert;
 
-const char *const chooseNotesFirstAlert = "Please choose your notes in Lesson 1 first.";
+const char *const chooseNotesFirstAlert = "Please choose your notes";
+const char *const chooseNotesFirstAlertLine2 = "in Lesson 1 first.";
 const char *const microphoneStoppedAlert = "Sound from the microphone stopped.";
 const char *const microphoneLessonNotStoredAlert = "Nothing of this lesson was stored.";
 const char *const microphoneCheckAlert = "Check the microphone and try again.";

@@ -10,8 +10,10 @@ struct PendingMenuAlert {
 };
 extern PendingMenuAlert pendingMenuAlert;
 
-// The text of the alert for a lesson that cannot run yet.
-extern const char *const chooseNotesFirstAlert; // "Please choose your notes in Lesson 1 first."
+// The alert for a lesson that cannot run yet, "Please choose your notes in
+// Lesson 1 first.", on two lines that clear the "Control:" box (below).
+extern const char *const chooseNotesFirstAlert;      // "Please choose your notes"
+extern const char *const chooseNotesFirstAlertLine2; // "in Lesson 1 first."
 // The alert of a recording whose microphone fell behind real time (first
 // and last lines; the middle one says what was not stored, for a lesson
 // microphoneLessonNotStoredAlert). The lines are at most 35 characters: the

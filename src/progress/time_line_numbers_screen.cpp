@@ -510,6 +510,25 @@ static void text(ImmediateDraw &d, std::string_view s, double x, double y)
     d.text(DrawnText::normal, fontId, s, x, y);
 }
 
+// A note name in its column, which holds two characters of the 9 x 15 font
+// before the column's line (5 pixels right of the name's x, 3 pixels wide):
+// the third character of a sharp's name ("F#5") would lie under that line
+// and run on to the mean beside it. Such a name keeps its letter in the
+// table's font and sets the sharp raised and the octave digit lowered in
+// Times Roman 10 (5 pixels each), as sharps and octaves are written; it
+// then ends 2 pixels before the line, a pixel clear between its characters,
+// within the rows of a 9 x 15 line.
+static void drawNoteName(ImmediateDraw &d, const std::string &name, double x, double y)
+{
+    if (name.size() < 3) {
+        text(d, name, x, y);
+        return;
+    }
+    text(d, name.substr(0, 1), x, y);
+    d.text(DrawnText::normal, fontTimesRoman10, name.substr(1, name.size() - 2), x + 9, y + 4);
+    d.text(DrawnText::normal, fontTimesRoman10, name.substr(name.size() - 1), x + 13, y - 3);
+}
+
 static void drawTimeLineRow(ImmediateDraw &d, int32_t block, int32_t day, int32_t rowY)
 {
     const int32_t slot = userSlotForKey(currentUserKey);
@@ -533,7 +552,7 @@ static void drawTimeLineRow(ImmediateDraw &d, int32_t block, int32_t day, int32_
             d.colour(1, 0, 0, 0.4f);
         std::string name;
         spelledNoteName(0, s.note, name);
-        text(d, name, 251 + 90 * (k - 1), rowY);
+        drawNoteName(d, name, 251 + 90 * (k - 1), rowY);
         text(d, formatMeanCell(s.mean), 278 + 90 * (k - 1), rowY);
         text(d, formatVarianceCell(s.standardDeviation), 314 + 90 * (k - 1), rowY);
     }

@@ -44,6 +44,7 @@
 #include "frame/screen_frame.h"
 #include "frame/text.h"
 #include "frame/text_field.h"
+#include "lessons/exercise_judging.h"
 #include "lessons/lesson_menu_alert.h"
 #include "lessons/lesson_menu_screen.h"
 #include "lessons/lesson_one_screen.h"
@@ -94,6 +95,7 @@ bool isClear(Rgb c)
 bool green(Rgb c) { return c.g > c.r + 20 && c.g > c.b + 20; }  // (0.1, 0.5, 0.1): frames, labels
 bool purple(Rgb c) { return c.b > c.g + 20 && c.r > c.g + 5; } // (0.2, 0.1, 0.3): table lines
 bool tableLineOrFrame(Rgb c) { return purple(c) || green(c); }
+bool red(Rgb c) { return c.r > c.g + 60 && c.r > c.b + 60; } // (1, 0, 0): an answer outside the limit
 bool yellow(Rgb c) { return c.r > c.b + 60 && c.g > c.b + 60; }
 bool dark(Rgb c) { return c.r + c.g + c.b < 150; } // the no-pitch marker's ink (20, 0, 0)
 bool bareBackground(Rgb c) { return isClear(c); }
@@ -237,16 +239,59 @@ void enter(int32_t id)
 }
 
 // The time-line numbers page of lesson block `block`, shown on entry.
-void showNumbers(int32_t block)
+void showNumbersPage(int32_t block)
 {
-    afterLoadingAndUserChoice();
     enter(timeLineNumbersScreenId);
     displayCurrentScreen(); // the entry frame
     timeLineNumbersState.shownLessonBlock = block;
     showFrames(2);
 }
+void showNumbers(int32_t block)
+{
+    afterLoadingAndUserChoice();
+    showNumbersPage(block);
+}
 void showNumbersOfLessonThree() { showNumbers(1); }
 void showNumbersOfOneNote() { showNumbers(211); }
+
+// Notes of the day whose row is looked at: sharps high enough that their
+// names take three characters, and an unjudged answer (mean "xxx").
+constexpr int32_t noteFSharp5 = 45, noteASharp5 = 49;
+constexpr int32_t sharpsRowY = 260; // the page's fourth row: the fourth day
+
+// Lesson 3's page with a fourth day: F#5 at -25 cents in the first column,
+// A#5 unjudged (100, shown "xxx" and "xx") in the second, and both again in
+// the last two columns.
+void showNumbersWithSharps()
+{
+    afterLoadingAndUserChoice();
+    LessonBlock block = resultBlock(0);
+    block.slots[0] = NoteSlot{noteFSharp5, -25, 4, 1};
+    block.slots[1] = NoteSlot{noteASharp5, invalidAnswerCents, invalidAnswerCents, 0};
+    block.slots[6] = block.slots[0];
+    block.slots[7] = block.slots[1];
+    addTimeLineEntry(1, 1, block);
+    showNumbersPage(1);
+}
+
+// The texts of the sharps' row that lie in the note columns (x 246 on).
+template <class Match>
+std::vector<Box> sharpsRowTexts(Match match)
+{
+    return lineBoxes([&](const WatchedText &t) { return t.y == sharpsRowY && t.x > 246 && match(t); });
+}
+std::vector<Box> sharpsRowCells()
+{
+    return sharpsRowTexts([](const WatchedText &) { return true; });
+}
+// The 4 pixels between the column line (3 wide, 5 left of the mean's text)
+// and the text "xxx" of an unjudged mean.
+std::vector<Box> beforeUnjudgedMeans()
+{
+    std::vector<Box> boxes = sharpsRowTexts([](const WatchedText &t) { return t.text == "xxx"; });
+    for (Box &b : boxes) b.right = b.left, b.left -= 4;
+    return boxes;
+}
 
 std::vector<Box> legendWords()
 {
@@ -290,6 +335,15 @@ void showMenuWithMicrophoneAlert()
     // What a lesson whose microphone fell behind hands to the menu.
     handAlertToLessonMenu(microphoneStoppedAlert, microphoneLessonNotStoredAlert, microphoneCheckAlert);
     showFrames(3); // the first frame is the set-up's, which shows the alert
+    if (!alertShown()) _exit(3);
+}
+
+void showMenuWithChooseNotesAlert()
+{
+    enterMenu();
+    // What a lesson that cannot run yet hands to the menu.
+    handAlertToLessonMenu(chooseNotesFirstAlert, chooseNotesFirstAlertLine2, "");
+    showFrames(3);
     if (!alertShown()) _exit(3);
 }
 
@@ -397,10 +451,17 @@ const Place places[] = {
      Check::noPixelOf, tableLineOrFrame, showNumbersOfLessonThree, legendWords},
     {"time-line numbers", "lesson 213's page (1 note)", "the table's lines or frame", "the legend's words",
      Check::noPixelOf, tableLineOrFrame, showNumbersOfOneNote, legendWords},
+    {"time-line numbers", "lesson 3's page, a day of F#5 (-25) and A#5 (unjudged)", "the table's lines",
+     "the row's note names and cells", Check::noPixelOf, purple, showNumbersWithSharps, sharpsRowCells},
+    {"time-line numbers", "lesson 3's page, a day of F#5 (-25) and A#5 (unjudged)", "red ink",
+     "between the column line and an unjudged mean's \"xxx\"", Check::noPixelOf, red, showNumbersWithSharps,
+     beforeUnjudgedMeans},
     {"time-line graph", "page 1 with three days", "the navigation box, message panel and title line",
      "right of and above the window", Check::nothingOutsideWindow, nullptr, showGraph, outsideTheWindow},
     {"lesson menu", "lesson 3, the microphone alert", "the Control panel (green)", "the alert's lines",
      Check::noPixelOf, green, showMenuWithMicrophoneAlert, alertLineBoxes},
+    {"lesson menu", "lesson 3, the alert of notes not chosen", "the Control panel (green)", "the alert's lines",
+     Check::noPixelOf, green, showMenuWithChooseNotesAlert, alertLineBoxes},
     {"lesson menu", "lesson 3", "the yellow bars", "the right column's syllables", Check::noPixelOf, yellow,
      showMenu, rightSyllables},
     {"lesson menu", "lesson 3", "the bare window background", "the programme chart (205..1120 x 292..510)",

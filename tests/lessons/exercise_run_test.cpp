@@ -346,7 +346,8 @@ TEST_F(ExerciseRunTest, LessonThatCannotRunReturnsToTheMenuWithTheAlert)
     runLesson(3, 100);
     EXPECT_EQ(currentScreen, 6);
     EXPECT_TRUE(pendingMenuAlert.pending);
-    EXPECT_EQ(pendingMenuAlert.lines[0], "Please choose your notes in Lesson 1 first.");
+    EXPECT_EQ(pendingMenuAlert.lines[0], "Please choose your notes");
+    EXPECT_EQ(pendingMenuAlert.lines[1], "in Lesson 1 first.");
     EXPECT_EQ(storeFilesWritten("UsersFile"), usersWrites);
 
     // Chosen notes, but the earlier block holds fewer than lesson 3 trains.

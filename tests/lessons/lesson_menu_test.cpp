@@ -324,12 +324,13 @@ TEST_F(LessonMenuTest, KeysOtherThanReturnShowTheHelpAlertAndReturnDismissesIt)
 
 TEST_F(LessonMenuTest, SetUpStopsTheCaptureAndThenShowsTheHandedAlert)
 {
-    handAlertToLessonMenu(chooseNotesFirstAlert, "", "");
+    handAlertToLessonMenu(chooseNotesFirstAlert, chooseNotesFirstAlertLine2, "");
     captureDevice = nullptr;
     captureRunning = 1;
     enterAt(3, false);
     EXPECT_EQ(captureRunning, 0);
-    EXPECT_EQ(alertLines[0], "Please choose your notes in Lesson 1 first.");
+    EXPECT_EQ(alertLines[0], "Please choose your notes");
+    EXPECT_EQ(alertLines[1], "in Lesson 1 first.");
     EXPECT_FALSE(pendingMenuAlert.pending);
     // A click dismisses it and starts nothing.
     menu.click(lessonMenuState.exitButton);

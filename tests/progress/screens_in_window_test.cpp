@@ -171,4 +171,10 @@ TEST(TextBoxes, MeasureWhatGlutDraws)
     const TextBox b = textBox(fontTimesRoman24, "Do", 1120, 477);
     EXPECT_EQ(b.right, 1149);
     EXPECT_EQ(b.top, 494);
+    // And Times Roman 10: "#5" is 5 + 5, inked from 3 rows under its base
+    // line to 7 above it.
+    const TextBox c = textBox(fontTimesRoman10, "#5", 260, 264);
+    EXPECT_EQ(c.right, 270);
+    EXPECT_EQ(c.bottom, 261);
+    EXPECT_EQ(c.top, 272);
 }

@@ -6,7 +6,8 @@ one that connects just after the last one left (an X server that resets
 then refuses it: "failed to open display"), its sound server lets clients
 wait while it is busy rather than refuse them, and its microphone delivers
 a noise floor all the time, which the program's detector reads as silence,
-also after the microphone went and came back."""
+also after the microphone went and came back; and tools/rig-stop stops a
+rig and nothing else: any other folder is refused and left as it is."""
 
 import ctypes
 import ctypes.util
@@ -265,6 +266,62 @@ class Rig(unittest.TestCase):
         self.assertTrue(rig.wait_for(lambda: pactl("list", "short", "sink-inputs").strip() != "", 10),
                         "the floor did not come back with the microphone")
         check_floor(*record_mic("again.raw"), "after it came back")
+
+    def test_rig_stop_stops_a_rig_and_refuses_any_other_folder(self):
+        tool = os.path.join(rig.source_dir(), "tools", "rig-stop")
+        work = tempfile.mkdtemp(prefix="tarnova-rigtest.")
+        self.addCleanup(shutil.rmtree, work, True)
+        # A live process that no rig started, named by a pid file.
+        bystander = subprocess.Popen(["sleep", "300"], start_new_session=True)
+        self.addCleanup(lambda: (bystander.kill(), bystander.wait()))
+        for folder in ("--help", "tarnova-rig.not-one"):
+            os.mkdir(os.path.join(work, folder))
+        for name in ("keep.txt", "--help/keep.txt", "tarnova-rig.not-one/keep.txt"):
+            with open(os.path.join(work, name), "w") as f:
+                f.write("mine")
+        for name in ("xvfb.pid", "floor.pid"):
+            with open(os.path.join(work, "tarnova-rig.not-one", name), "w") as f:
+                f.write(str(bystander.pid))
+
+        def tree():
+            return sorted((os.path.relpath(os.path.join(d, n), work), os.path.getsize(os.path.join(d, n)))
+                          for d, _, files in os.walk(work) for n in files)
+        before = tree()
+        env = {k: v for k, v in os.environ.items() if k != "TARNOVA_RIG"}
+        for args, env_rig, usage in ([["."], None, False], [["./--help"], None, False],
+                                     [[work], None, False], [["tarnova-rig.not-one"], None, False],
+                                     [[], work, False], [["--help"], None, True]):
+            with self.subTest(args=args, TARNOVA_RIG=env_rig):
+                r = subprocess.run([tool] + args, cwd=work, capture_output=True, text=True, timeout=60,
+                                   env=dict(env, TARNOVA_RIG=env_rig) if env_rig else env)
+                if usage:
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    self.assertTrue(r.stdout.startswith("usage: "), r.stdout)
+                else:
+                    self.assertNotEqual(r.returncode, 0, r.stdout + r.stderr)
+                    self.assertIn("not a rig folder", r.stderr)
+                self.assertEqual(tree(), before)
+                self.assertIsNone(bystander.poll(), "rig-stop killed a process no rig started")
+
+        # A real rig, as a shell starts it; its floor's pid file now names
+        # the bystander (a pid the floor left, taken by another program).
+        out = subprocess.run([os.path.join(rig.source_dir(), "tools", "rig-start")], capture_output=True,
+                             text=True, timeout=120, check=True).stdout
+        started = dict(line[len("export "):].split("=", 1) for line in out.splitlines())
+        state = started["TARNOVA_RIG"]
+        self.addCleanup(lambda: os.path.isdir(state) and rig.stop_rig(state))
+        pids = []
+        for name in ("xvfb.pid", "runtime/pulse/pid", "floor.pid"):
+            with open(os.path.join(state, name)) as f:
+                pids.append(int(f.read()))
+        with open(os.path.join(state, "floor.pid"), "w") as f:
+            f.write(str(bystander.pid))
+        r = subprocess.run([tool, state], capture_output=True, text=True, timeout=120)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertFalse(os.path.exists(state))
+        self.assertTrue(rig.wait_for(lambda: not any(_running(p, ("Xvfb", "pulseaudio", "python3")) for p in pids),
+                                     30), "a server of the rig outlived rig-stop")
+        self.assertIsNone(bystander.poll(), "rig-stop killed a process no rig started")
 
     def test_the_display_takes_clients_one_after_another(self):
         display = rig.ensure_rig()["DISPLAY"]

@@ -222,7 +222,7 @@ atexit.register(end_helpers)
 
 # A test process that runs over DEADLINE seconds (ctest kills a test at 600 s
 # without a word) says what it was waiting for, ends its helpers and programs
-# (and a rig of its own) and exits with 1. TARNOVA_TEST_DEADLINE changes it.
+# (removing their homes; and a rig of its own) and exits with 1. TARNOVA_TEST_DEADLINE changes it.
 DEADLINE = float(os.environ.get("TARNOVA_TEST_DEADLINE") or 560)
 _waiting_for = None  # what the running wait_until waits for
 _programs = []       # every Tarnova started by this process
@@ -238,8 +238,7 @@ def _over_time():
     sys.stderr.write("rig: the test ran over its %g s, waiting for %s\n" % (DEADLINE, what or "no rig wait (a helper or the program)"))
     sys.stderr.flush()
     for program in _programs:
-        if program.proc.poll() is None:
-            program.proc.kill()
+        program.kill()  # and removes its home (some 300 MB with the store files)
     end_helpers()
     if _own_rig:
         stop_rig(_own_rig)
@@ -618,7 +617,11 @@ def _generated_data():
             tmp = target + ".tmp"
             shutil.rmtree(tmp, ignore_errors=True)
             os.makedirs(tmp)
-            r = subprocess.run([maker, tmp], capture_output=True, text=True)
+            try:
+                r = subprocess.run([maker, tmp], capture_output=True, text=True)
+            except BaseException:  # interrupted: no half-made copy is left
+                shutil.rmtree(tmp, ignore_errors=True)
+                raise
             if r.returncode != 0:
                 raise RuntimeError("tarnova-make-data failed (%d): %s" % (r.returncode, r.stderr))
             os.rename(tmp, target)

@@ -144,8 +144,9 @@ class Rig(unittest.TestCase):
     def run_script(self, body, timeout=60, env=None):
         """Runs a test script (body: its code after `import rig`) with its
         output through a pipe, as ctest does; (output, returncode, seconds,
-        timed_out) and the pids it wrote to the file PIDS."""
-        work = tempfile.mkdtemp(prefix="tarnova-rigtest.")
+        timed_out) and the pids it wrote to the file PIDS (its folder is
+        self.script_work)."""
+        work = self.script_work = tempfile.mkdtemp(prefix="tarnova-rigtest.")
         self.addCleanup(shutil.rmtree, work, True)
         script = os.path.join(work, "script.py")
         pids_file = os.path.join(work, "pids")
@@ -184,9 +185,12 @@ class Rig(unittest.TestCase):
         self.assertTrue(rig.wait_for(lambda: not any(_running(p, ("pacat", "parecord")) for p in pids), 5),
                         "a helper outlived its test")
 
-    def test_a_test_over_its_deadline_names_what_it_waited_for_and_ends_its_helpers(self):
+    def test_a_test_over_its_deadline_names_what_it_waited_for_and_ends_its_helpers_and_programs(self):
         rig.ensure_rig()
         output, code, took, timed_out, pids = self.run_script("""\
+            t = rig.start_tarnova(data="none")
+            with open(os.path.join(os.path.dirname(PIDS), "home"), "w") as f:
+                f.write(t.home)
             rec = rig.record_speakers(os.path.join(os.path.dirname(PIDS), "out.wav"))
             with open(PIDS, "w") as f:
                 f.write("%d %d" % (rec.proc.pid, rec.keeper.pid))
@@ -198,6 +202,9 @@ class Rig(unittest.TestCase):
         self.assertLess(took, 30)
         self.assertTrue(rig.wait_for(lambda: not any(_running(p, ("pacat", "parecord")) for p in pids), 5),
                         "a helper outlived its test")
+        with open(os.path.join(self.script_work, "home")) as f:
+            home = f.read()
+        self.assertFalse(os.path.exists(home), "the program's home outlived its test")
 
     def test_the_microphone_delivers_a_floor_read_as_silence_also_after_it_went_and_came_back(self):
         env = rig.start_rig()

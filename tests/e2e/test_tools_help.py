@@ -54,10 +54,13 @@ def programs():
 
 
 def snapshot(*roots):
-    """Every file and folder under the roots with its modification time and size."""
+    """Every file and folder under the roots with its modification time and
+    size; ctest's own log folder (build/Testing) left out."""
     seen = {}
     for root in roots:
         for folder, dirs, files in os.walk(root):
+            if os.path.realpath(folder) == os.path.realpath(BUILD) and "Testing" in dirs:
+                dirs.remove("Testing")
             for name in dirs + files:
                 path = os.path.join(folder, name)
                 try:

@@ -13,7 +13,9 @@ The rig
                                so the microphone always delivers, as a real
                                one does; prints `export NAME=value` lines.
     tools/rig-stop [DIR]       stops both and removes the rig folder
-                               (DIR defaults to $TARNOVA_RIG).
+                               (DIR defaults to $TARNOVA_RIG); a folder
+                               without the rig's own files is refused
+                               and left as it is.
     tools/run-tests            starts the rig around ctest; every test_*.py
                                inherits DISPLAY, PULSE_SERVER, TARNOVA_RIG, ...
     A test run on its own (python3 tests/e2e/test_x.py) starts a private rig
@@ -220,7 +222,7 @@ atexit.register(end_helpers)
 
 # A test process that runs over DEADLINE seconds (ctest kills a test at 600 s
 # without a word) says what it was waiting for, ends its helpers and programs
-# (and a rig of its own) and exits with 1. TARNOVA_TEST_DEADLINE changes it.
+# (removing their homes; and a rig of its own) and exits with 1. TARNOVA_TEST_DEADLINE changes it.
 DEADLINE = float(os.environ.get("TARNOVA_TEST_DEADLINE") or 560)
 _waiting_for = None  # what the running wait_until waits for
 _programs = []       # every Tarnova started by this process
@@ -236,8 +238,7 @@ def _over_time():
     sys.stderr.write("rig: the test ran over its %g s, waiting for %s\n" % (DEADLINE, what or "no rig wait (a helper or the program)"))
     sys.stderr.flush()
     for program in _programs:
-        if program.proc.poll() is None:
-            program.proc.kill()
+        program.kill()  # and removes its home (some 300 MB with the store files)
     end_helpers()
     if _own_rig:
         stop_rig(_own_rig)
@@ -307,10 +308,38 @@ def _start_xvfb(state):
     return None, None
 
 
+# The file that makes a folder a rig's: written first by start_rig, it names
+# the folder itself. stop_rig acts on no other folder.
+RIG_MARKER = "tarnova-rig"
+
+
+def is_rig(state):
+    """True when `state` is a rig folder: a real folder (not a link) named
+    tarnova-rig.* whose marker names it. A rig started before the marker
+    existed is known by its rig.env, which names the folder as TARNOVA_RIG."""
+    if not state or os.path.islink(state) or not os.path.isdir(state):
+        return False
+    real = os.path.realpath(state)
+    if not os.path.basename(real).startswith("tarnova-rig."):
+        return False
+    try:
+        with open(os.path.join(real, RIG_MARKER)) as f:
+            return f.read().strip() == real
+    except OSError:
+        pass
+    try:
+        with open(os.path.join(real, "rig.env")) as f:
+            return "export TARNOVA_RIG=%s" % real in f.read().splitlines()
+    except OSError:
+        return False
+
+
 def start_rig():
     """Starts Xvfb and PulseAudio; returns the environment values of the rig."""
-    state = tempfile.mkdtemp(prefix="tarnova-rig.")
+    state = os.path.realpath(tempfile.mkdtemp(prefix="tarnova-rig."))
     os.chmod(state, 0o700)
+    with open(os.path.join(state, RIG_MARKER), "w") as f:
+        f.write(state + "\n")
     runtime = os.path.join(state, "runtime")
     os.mkdir(runtime, 0o700)
     client_conf = os.path.join(state, "client.conf")
@@ -408,11 +437,24 @@ def _start_sound_server(state, runtime, client_conf, n):
     return env
 
 
-def _kill_pidfile(path, sig=signal.SIGTERM, group=False):
+def _command_line(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return [a.decode(errors="replace") for a in f.read().split(b"\0")[:-1]]
+    except OSError:
+        return []
+
+
+def _kill_pidfile(path, belongs, sig=signal.SIGTERM, group=False):
+    """Ends the process whose pid the rig recorded in `path`, when
+    belongs(command line) says it is still the rig's (a pid the rig no
+    longer runs may be another program's by now)."""
     try:
         with open(path) as f:
             pid = int(f.read().strip())
     except (OSError, ValueError):
+        return
+    if pid <= 1 or not belongs(_command_line(pid)):
         return
     try:
         (os.killpg if group else os.kill)(pid, sig)
@@ -428,6 +470,10 @@ def _kill_pidfile(path, sig=signal.SIGTERM, group=False):
         (os.killpg if group else os.kill)(pid, signal.SIGKILL)
     except OSError:
         pass
+
+
+def _program_is(name):
+    return lambda argv: bool(argv) and os.path.basename(argv[0]) == name
 
 
 # The microphone's noise floor: a real microphone always delivers (its own
@@ -496,17 +542,24 @@ def _floor_main(state):
 
 
 def stop_rig(state):
-    """Stops the servers of the rig folder `state` and removes it."""
-    if not state or not os.path.isdir(state):
+    """Stops the servers of the rig folder `state` (the processes it recorded)
+    and removes it; a folder that is gone is left so. Raises ValueError for a
+    folder that is not a rig's (is_rig), and touches nothing in it."""
+    if not state or not os.path.lexists(state):
         return
+    if not is_rig(state):
+        raise ValueError("%s is not a rig folder (no %s file naming it); nothing was stopped or removed"
+                         % (state, RIG_MARKER))
+    state = os.path.realpath(state)
     runtime = os.path.join(state, "runtime")
-    _kill_pidfile(os.path.join(state, "floor.pid"), group=True)
+    _kill_pidfile(os.path.join(state, "floor.pid"),
+                  lambda argv: argv[-2:] == ["floor", state], group=True)
     penv = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=state)
     penv.pop("PULSE_SERVER", None)
     subprocess.call(["pulseaudio", "--kill"], env=penv,
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _kill_pidfile(os.path.join(runtime, "pulse", "pid"))
-    _kill_pidfile(os.path.join(state, "xvfb.pid"))
+    _kill_pidfile(os.path.join(runtime, "pulse", "pid"), _program_is("pulseaudio"))
+    _kill_pidfile(os.path.join(state, "xvfb.pid"), _program_is("Xvfb"))
     for child in _children.pop(state, []):
         try:
             child.wait(5)
@@ -564,7 +617,11 @@ def _generated_data():
             tmp = target + ".tmp"
             shutil.rmtree(tmp, ignore_errors=True)
             os.makedirs(tmp)
-            r = subprocess.run([maker, tmp], capture_output=True, text=True)
+            try:
+                r = subprocess.run([maker, tmp], capture_output=True, text=True)
+            except BaseException:  # interrupted: no half-made copy is left
+                shutil.rmtree(tmp, ignore_errors=True)
+                raise
             if r.returncode != 0:
                 raise RuntimeError("tarnova-make-data failed (%d): %s" % (r.returncode, r.stderr))
             os.rename(tmp, target)
@@ -1164,22 +1221,50 @@ def detected_pitches(wav):
 
 # ------------------------------------------------------------------- CLI
 
+START_USAGE = """usage: tools/rig-start
+Starts a private X server (Xvfb) and sound server (PulseAudio: the sinks
+"speakers" and "mic", whose monitor is the default input) in a new folder
+tarnova-rig.* in $TMPDIR, and prints the export lines that point programs
+at them:  eval "$(tools/rig-start)"
+Stop it with: tools/rig-stop "$TARNOVA_RIG"
+"""
+
+STOP_USAGE = """usage: tools/rig-stop [RIG_DIR]
+Stops the rig that tools/rig-start made in RIG_DIR (default: $TARNOVA_RIG):
+ends the processes it recorded there (Xvfb, PulseAudio, the microphone's
+noise floor) and removes the folder. A folder that is not a rig's (without
+the rig's own files) is refused and left as it is.
+"""
+
+
 def _main(argv):
-    if len(argv) >= 2 and argv[1] == "start":
+    command, rest = (argv[1], argv[2:]) if len(argv) >= 2 else (None, [])
+    usage = {"start": START_USAGE, "stop": STOP_USAGE}.get(command)
+    if usage and any(a in ("-h", "--help") for a in rest):
+        sys.stdout.write(usage)
+        return 0
+    if command == "start" and not rest:
         env = start_rig()
         for k, v in env.items():
             print("export %s=%s" % (k, v))
         return 0
-    if len(argv) == 3 and argv[1] == "floor":
-        return _floor_main(argv[2])
-    if len(argv) >= 2 and argv[1] == "stop":
-        state = argv[2] if len(argv) > 2 else os.environ.get("TARNOVA_RIG")
+    if command == "floor" and len(rest) == 1:
+        return _floor_main(rest[0])
+    if command == "stop" and len(rest) <= 1:
+        state = rest[0] if rest else os.environ.get("TARNOVA_RIG")
         if not state:
-            print("rig stop: no rig folder given and TARNOVA_RIG unset", file=sys.stderr)
+            print("rig-stop: no rig folder given and TARNOVA_RIG unset", file=sys.stderr)
             return 2
-        stop_rig(state)
+        if not os.path.lexists(state):
+            print("rig-stop: %s: no such folder; nothing was stopped" % state, file=sys.stderr)
+            return 1
+        try:
+            stop_rig(state)
+        except ValueError as e:
+            print("rig-stop: %s" % e, file=sys.stderr)
+            return 1
         return 0
-    print("usage: rig.py start | stop [RIG_DIR]", file=sys.stderr)
+    sys.stderr.write(usage or "usage: rig.py start | stop [RIG_DIR]\n")
     return 2
 
 

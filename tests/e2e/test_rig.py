@@ -6,7 +6,8 @@ one that connects just after the last one left (an X server that resets
 then refuses it: "failed to open display"), its sound server lets clients
 wait while it is busy rather than refuse them, and its microphone delivers
 a noise floor all the time, which the program's detector reads as silence,
-also after the microphone went and came back."""
+also after the microphone went and came back; and tools/rig-stop stops a
+rig and nothing else: any other folder is refused and left as it is."""
 
 import ctypes
 import ctypes.util
@@ -143,8 +144,9 @@ class Rig(unittest.TestCase):
     def run_script(self, body, timeout=60, env=None):
         """Runs a test script (body: its code after `import rig`) with its
         output through a pipe, as ctest does; (output, returncode, seconds,
-        timed_out) and the pids it wrote to the file PIDS."""
-        work = tempfile.mkdtemp(prefix="tarnova-rigtest.")
+        timed_out) and the pids it wrote to the file PIDS (its folder is
+        self.script_work)."""
+        work = self.script_work = tempfile.mkdtemp(prefix="tarnova-rigtest.")
         self.addCleanup(shutil.rmtree, work, True)
         script = os.path.join(work, "script.py")
         pids_file = os.path.join(work, "pids")
@@ -183,9 +185,12 @@ class Rig(unittest.TestCase):
         self.assertTrue(rig.wait_for(lambda: not any(_running(p, ("pacat", "parecord")) for p in pids), 5),
                         "a helper outlived its test")
 
-    def test_a_test_over_its_deadline_names_what_it_waited_for_and_ends_its_helpers(self):
+    def test_a_test_over_its_deadline_names_what_it_waited_for_and_ends_its_helpers_and_programs(self):
         rig.ensure_rig()
         output, code, took, timed_out, pids = self.run_script("""\
+            t = rig.start_tarnova(data="none")
+            with open(os.path.join(os.path.dirname(PIDS), "home"), "w") as f:
+                f.write(t.home)
             rec = rig.record_speakers(os.path.join(os.path.dirname(PIDS), "out.wav"))
             with open(PIDS, "w") as f:
                 f.write("%d %d" % (rec.proc.pid, rec.keeper.pid))
@@ -197,6 +202,9 @@ class Rig(unittest.TestCase):
         self.assertLess(took, 30)
         self.assertTrue(rig.wait_for(lambda: not any(_running(p, ("pacat", "parecord")) for p in pids), 5),
                         "a helper outlived its test")
+        with open(os.path.join(self.script_work, "home")) as f:
+            home = f.read()
+        self.assertFalse(os.path.exists(home), "the program's home outlived its test")
 
     def test_the_microphone_delivers_a_floor_read_as_silence_also_after_it_went_and_came_back(self):
         env = rig.start_rig()
@@ -265,6 +273,62 @@ class Rig(unittest.TestCase):
         self.assertTrue(rig.wait_for(lambda: pactl("list", "short", "sink-inputs").strip() != "", 10),
                         "the floor did not come back with the microphone")
         check_floor(*record_mic("again.raw"), "after it came back")
+
+    def test_rig_stop_stops_a_rig_and_refuses_any_other_folder(self):
+        tool = os.path.join(rig.source_dir(), "tools", "rig-stop")
+        work = tempfile.mkdtemp(prefix="tarnova-rigtest.")
+        self.addCleanup(shutil.rmtree, work, True)
+        # A live process that no rig started, named by a pid file.
+        bystander = subprocess.Popen(["sleep", "300"], start_new_session=True)
+        self.addCleanup(lambda: (bystander.kill(), bystander.wait()))
+        for folder in ("--help", "tarnova-rig.not-one"):
+            os.mkdir(os.path.join(work, folder))
+        for name in ("keep.txt", "--help/keep.txt", "tarnova-rig.not-one/keep.txt"):
+            with open(os.path.join(work, name), "w") as f:
+                f.write("mine")
+        for name in ("xvfb.pid", "floor.pid"):
+            with open(os.path.join(work, "tarnova-rig.not-one", name), "w") as f:
+                f.write(str(bystander.pid))
+
+        def tree():
+            return sorted((os.path.relpath(os.path.join(d, n), work), os.path.getsize(os.path.join(d, n)))
+                          for d, _, files in os.walk(work) for n in files)
+        before = tree()
+        env = {k: v for k, v in os.environ.items() if k != "TARNOVA_RIG"}
+        for args, env_rig, usage in ([["."], None, False], [["./--help"], None, False],
+                                     [[work], None, False], [["tarnova-rig.not-one"], None, False],
+                                     [[], work, False], [["--help"], None, True]):
+            with self.subTest(args=args, TARNOVA_RIG=env_rig):
+                r = subprocess.run([tool] + args, cwd=work, capture_output=True, text=True, timeout=60,
+                                   env=dict(env, TARNOVA_RIG=env_rig) if env_rig else env)
+                if usage:
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    self.assertTrue(r.stdout.startswith("usage: "), r.stdout)
+                else:
+                    self.assertNotEqual(r.returncode, 0, r.stdout + r.stderr)
+                    self.assertIn("not a rig folder", r.stderr)
+                self.assertEqual(tree(), before)
+                self.assertIsNone(bystander.poll(), "rig-stop killed a process no rig started")
+
+        # A real rig, as a shell starts it; its floor's pid file now names
+        # the bystander (a pid the floor left, taken by another program).
+        out = subprocess.run([os.path.join(rig.source_dir(), "tools", "rig-start")], capture_output=True,
+                             text=True, timeout=120, check=True).stdout
+        started = dict(line[len("export "):].split("=", 1) for line in out.splitlines())
+        state = started["TARNOVA_RIG"]
+        self.addCleanup(lambda: os.path.isdir(state) and rig.stop_rig(state))
+        pids = []
+        for name in ("xvfb.pid", "runtime/pulse/pid", "floor.pid"):
+            with open(os.path.join(state, name)) as f:
+                pids.append(int(f.read()))
+        with open(os.path.join(state, "floor.pid"), "w") as f:
+            f.write(str(bystander.pid))
+        r = subprocess.run([tool, state], capture_output=True, text=True, timeout=120)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertFalse(os.path.exists(state))
+        self.assertTrue(rig.wait_for(lambda: not any(_running(p, ("Xvfb", "pulseaudio", "python3")) for p in pids),
+                                     30), "a server of the rig outlived rig-stop")
+        self.assertIsNone(bystander.poll(), "rig-stop killed a process no rig started")
 
     def test_the_display_takes_clients_one_after_another(self):
         display = rig.ensure_rig()["DISPLAY"]

@@ -90,8 +90,17 @@ static void printFrame(int32_t screen, double startMs, double cpuMs, double dura
     handSungTuneAfterExercise(screen);
 }
 
+static const char usage[] =
+    "usage: tarnova-framewatch [GLUT OPTIONS]\n"
+    "The program unchanged, printing each change of screen as \"screen N\" and each frame as\n"
+    "\"frame SCREEN PART START_MS CPU_MS DURATION_MS\" (with TARNOVA_FRAME_DETAIL set, a\n"
+    "\"detail ...\" line after it). With TARNOVA_SUNG_TUNE=RAW a lesson sung as a melody\n"
+    "leaves RAW to the replay.\n"
+    "Runs with the environment and data folder of tarnova (XDG_DATA_HOME/Quellbrook/Tarnova);\nother arguments go to GLUT, as tarnova's do.\n";
+
 int main(int argc, char **argv)
 {
+    if (answeredHelp(argc, argv, usage)) return 0;
     printDetail = std::getenv("TARNOVA_FRAME_DETAIL") != nullptr;
     frameWatcher = printFrame;
     return runWithLoadingHandOver(argc, argv, -1, nullptr);

@@ -9,7 +9,14 @@
 //   tarnova-introdemo        (same environment and data folder as tarnova)
 #include "../common/demo_handover.h"
 
+static const char usage[] =
+    "usage: tarnova-introdemo [GLUT OPTIONS]\n"
+    "The program, whose loading hands over to the introductory lesson (screen 8); prints\n"
+    "each change of screen as \"screen N\" and each topic entered as \"intro topic N\".\n"
+    "Runs with the environment and data folder of tarnova (XDG_DATA_HOME/Quellbrook/Tarnova);\nother arguments go to GLUT, as tarnova's do.\n";
+
 int main(int argc, char **argv)
 {
+    if (answeredHelp(argc, argv, usage)) return 0;
     return runWithLoadingHandOver(argc, argv, introLessonScreenId, nullptr);
 }

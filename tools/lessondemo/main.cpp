@@ -33,7 +33,15 @@ static void chooseLessonThree()
     currentLesson = 3;
 }
 
+static const char usage[] =
+    "usage: tarnova-lessondemo [GLUT OPTIONS]\n"
+    "The program, whose loading hands over to lesson 3 of the user in slot 0 with the notes\n"
+    "C4 .. C5 chosen (held in memory only); prints each change of screen as \"screen N\".\n"
+    "The data folder must hold a user in slot 0.\n"
+    "Runs with the environment and data folder of tarnova (XDG_DATA_HOME/Quellbrook/Tarnova);\nother arguments go to GLUT, as tarnova's do.\n";
+
 int main(int argc, char **argv)
 {
+    if (answeredHelp(argc, argv, usage)) return 0;
     return runWithLoadingHandOver(argc, argv, lessonLoaderScreenId, chooseLessonThree);
 }

@@ -137,14 +137,16 @@ int main(int argc, char **argv)
     if (argc == 4 && std::strcmp(argv[1], "--write-kind") == 0) return writeHeldOut(argv[2], argv[3]);
     if (argc == 2 && std::strcmp(argv[1], "--octaves") == 0) return runOctaves();
     if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: tarnova-pitchscan FILE.wav  (16-bit PCM, mono, 44100 Hz)\n"
-                             "       tarnova-pitchscan --evaluate [--list]\n"
-                             "       tarnova-pitchscan --bank DATA-FOLDER\n"
-                             "       tarnova-pitchscan --kinds [--list]\n"
-                             "       tarnova-pitchscan --write-kind weak|jitter|formant|missing|weak-wide DIR\n"
-                             "       tarnova-pitchscan --octaves\n"
-                             "       tarnova-pitchscan --blocks --evaluate|--kinds|--octaves|--bank ...\n");
-        return exitRefused;
+        const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+        std::fputs("usage: tarnova-pitchscan FILE.wav  (16-bit PCM, mono, 44100 Hz)\n"
+                   "       tarnova-pitchscan --evaluate [--list]\n"
+                   "       tarnova-pitchscan --bank DATA-FOLDER\n"
+                   "       tarnova-pitchscan --kinds [--list]\n"
+                   "       tarnova-pitchscan --write-kind weak|jitter|formant|missing|weak-wide DIR\n"
+                   "       tarnova-pitchscan --octaves\n"
+                   "       tarnova-pitchscan --blocks --evaluate|--kinds|--octaves|--bank ...\n",
+                   help ? stdout : stderr);
+        return help ? 0 : exitRefused;
     }
     const std::string file = argv[1];
     std::vector<int16_t> samples;

@@ -79,14 +79,27 @@ static void reshape(int w, int h)
     glLoadIdentity();
 }
 
+static const char usageText[] =
+    "usage: tarnova-voicedemo DATA_DIR NOTE KIND [HZ MS] [--hold HOLD_MS]\n";
+
 static int usage()
 {
-    std::fprintf(stderr, "usage: tarnova-voicedemo DATA_DIR NOTE KIND [HZ MS] [--hold HOLD_MS]\n");
+    std::fputs(usageText, stderr);
     return 2;
 }
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::fputs(usageText, stdout);
+            std::fputs("Shows note NOTE (NoteIndex, 27 = C4) on the grand staff and plays it through a note\n"
+                       "voice: KIND 0 silence, 1 flute samples, 2 sine samples; HZ MS a synthesised sine\n"
+                       "tone instead. The window stays HOLD_MS after the sequence has ended.\n",
+                       stdout);
+            return 0;
+        }
+    }
     glutInit(&argc, argv);
     std::string args[8];
     int n = 0;

@@ -8,11 +8,14 @@
 //  - BM_DefaultDeviceLookup: what asking the sound library for the default
 //    capture device afresh costs (an enumeration of the sound server's
 //    sources, then the default's name): the price of asking at every start.
+//  - BM_DefaultInputFromTheServer: what a start pays instead, asking the
+//    program's own connection to the sound server (platform/sound_server.h).
 // Run:
 //   build/bench_capture_start --benchmark_min_time=2
 #include <benchmark/benchmark.h>
 
 #include "frame/capture.h"
+#include "platform/sound_server.h"
 
 #include <AL/alc.h>
 #include <cstdio>
@@ -63,6 +66,13 @@ void BM_DefaultDeviceLookup(benchmark::State &state)
     }
 }
 BENCHMARK(BM_DefaultDeviceLookup);
+
+void BM_DefaultInputFromTheServer(benchmark::State &state)
+{
+    if (soundServerDefaultSource().empty()) state.SkipWithError("no sound server");
+    for (auto _ : state) benchmark::DoNotOptimize(soundServerDefaultSource());
+}
+BENCHMARK(BM_DefaultInputFromTheServer);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "frame/capture.h"
 
 #include "frame/timer.h"
+#include "platform/sound_server.h"
 
 #include <AL/al.h>
 #include <AL/alext.h>
@@ -19,6 +20,9 @@ ALCdevice *openCaptureDevice()
 }
 
 static bool deviceStarted = false; // alcCaptureStart ran on captureDevice
+// The sound system's default input when captureDevice was started ("" when
+// it was not known then).
+static std::string openedOnDefault;
 
 // ---- The recording's clock
 
@@ -82,7 +86,8 @@ static bool deviceConnected(ALCdevice *device)
     return connected != 0;
 }
 
-static const CaptureDeviceOps realDeviceOps = {openCaptureDevice, closeDevice, startDevice, deviceConnected};
+static const CaptureDeviceOps realDeviceOps = {openCaptureDevice, closeDevice, startDevice, deviceConnected,
+                                               soundServerDefaultSource};
 static CaptureDeviceOps deviceOps = realDeviceOps;
 
 const CaptureDeviceOps &realCaptureDeviceOps() { return realDeviceOps; }
@@ -93,14 +98,27 @@ void startCaptureDevice()
     if (!captureDevice || deviceStarted) return;
     deviceOps.start(captureDevice);
     deviceStarted = true;
+    // A device opened with no name captures the default of that moment.
+    openedOnDefault = deviceOps.defaultName();
+}
+
+// The sound system's default input is another than the one the device was
+// opened on (a microphone was plugged in, or chosen). A default unknown at
+// the open is taken to be the one opened once it is known.
+static bool defaultMoved()
+{
+    const std::string now = deviceOps.defaultName();
+    if (openedOnDefault.empty()) openedOnDefault = now;
+    return !now.empty() && now != openedOnDefault;
 }
 
 void startCapture()
 {
     if (captureRunning) return;
-    // A device that lost its source stays silent for good, and one whose
-    // last recording fell behind may have: open it anew.
-    if (captureDevice && (fellBehind || !deviceOps.connected(captureDevice))) {
+    // A device that lost its source stays silent for good, one whose last
+    // recording fell behind may have, and one on a source that is no longer
+    // the default does not hear the microphone now in use: open it anew.
+    if (captureDevice && (fellBehind || !deviceOps.connected(captureDevice) || defaultMoved())) {
         deviceOps.close(captureDevice);
         captureDevice = nullptr;
     }

@@ -9,14 +9,19 @@
 //
 // A device whose source went away (a headset unplugged, the sound server
 // restarted) reports itself disconnected and never delivers again, even once
-// the source is back; so startCapture opens the device anew when it is
-// disconnected or when the last recording fell behind real time. When no
-// device can be opened, the recording counts as fallen behind from its start
-// (the screens then say the microphone stopped), and the next start tries
-// again.
+// the source is back; and a device stays on the source that was the sound
+// system's default when it was opened, so a microphone plugged in later (the
+// new default) is not heard. So startCapture opens the device anew when it
+// is disconnected, when the last recording fell behind real time, or when
+// the default input is no longer the one it was opened on (asked of the
+// sound server, which costs a lock and a copy: platform/sound_server.h).
+// When no device can be opened, the recording counts as fallen behind from
+// its start (the screens then say the microphone stopped), and the next
+// start tries again.
 #pragma once
 #include <AL/alc.h>
 #include <cstdint>
+#include <string>
 
 constexpr int32_t captureRingSamples = 220500; // 5 s at 44100 Hz
 
@@ -27,15 +32,16 @@ extern uint8_t captureRunning;       // a recording runs (the device itself alwa
 // Opens the default capture device (44100 Hz, mono 16-bit, 5 s ring); null on failure.
 ALCdevice *openCaptureDevice();
 
-// Starts the opened device once (start-up); nothing without a device or
-// when it runs already.
+// Starts the opened device once (start-up) and notes the default input it
+// was opened on; nothing without a device or when it runs already.
 void startCaptureDevice();
 
-// If no recording runs: makes sure a connected device runs (closing one that
-// is disconnected or whose last recording fell behind, and opening one when
-// none is open), discards what it holds, restarts the recording's clock and
-// sets captureRunning. Without a device the recording has fallen behind at
-// once (captureFellBehind).
+// If no recording runs: makes sure a connected device on the default input
+// runs (closing one that is disconnected, whose last recording fell behind
+// or that was opened on another default input, and opening one when none is
+// open), discards what it holds, restarts the recording's clock and sets
+// captureRunning. Without a device the recording has fallen behind at once
+// (captureFellBehind).
 void startCapture();
 
 // What startCapture does to the device (tests put fakes here).
@@ -44,6 +50,7 @@ struct CaptureDeviceOps {
     void (*close)(ALCdevice *device);     // stops and closes it
     void (*start)(ALCdevice *device);     // alcCaptureStart
     bool (*connected)(ALCdevice *device); // false once the device reports itself disconnected
+    std::string (*defaultName)();         // the sound system's default input now, "" when unknown
 };
 const CaptureDeviceOps &realCaptureDeviceOps();
 void setCaptureDeviceOps(const CaptureDeviceOps &ops);

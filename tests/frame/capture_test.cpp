@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 TEST(Capture, BlockReadWithoutSamplesGivesUpAndReturnsSilence)
@@ -178,6 +179,7 @@ struct FakeDevice {
     int opened = 0, closed = 0, started = 0;
     bool connected = true;
     bool opens = true; // the next open succeeds
+    std::string defaultInput = "speakers.monitor"; // the sound system's default input ("" unknown)
     int handles[8] = {};
 };
 FakeDevice device;
@@ -189,12 +191,16 @@ const CaptureDeviceOps fakeDeviceOps = {
     [](ALCdevice *) { ++device.closed; },
     [](ALCdevice *) { ++device.started; },
     [](ALCdevice *) { return device.connected; },
+    [] { return device.defaultInput; },
 };
 
 struct CaptureReopen : ::testing::Test {
-    void SetUp() override
+    void SetUp() override { openAtStartUp("speakers.monitor"); }
+    // A fresh device opened while `defaultInput` is the default input.
+    void openAtStartUp(const std::string &defaultInput)
     {
         device = FakeDevice{};
+        device.defaultInput = defaultInput;
         mic = FakeMicrophone{};
         setCaptureSource(fakeSource);
         setCaptureDeviceOps(fakeDeviceOps);
@@ -277,4 +283,34 @@ TEST_F(CaptureReopen, WhenNoDeviceOpensTheRecordingFallsBehindAtOnceAndTheNextSt
     EXPECT_EQ(captureDevice, handle(2));
     EXPECT_EQ(device.started, 2);
     EXPECT_FALSE(captureFellBehind());
+}
+
+TEST_F(CaptureReopen, ADeviceOpenedOnAnotherDefaultInputIsOpenedAnewBeforeTheNextRecording)
+{
+    struct Case {
+        const char *what;
+        std::string atOpen;                // the default input when the device was opened
+        std::vector<std::string> defaults; // the default input at each following recording
+        std::vector<int> opened;           // devices opened after each of them
+    };
+    const Case cases[] = {
+        {"the default stays", "speakers.monitor", {"speakers.monitor", "speakers.monitor"}, {1, 1}},
+        {"a microphone plugged in becomes the default", "speakers.monitor", {"mic", "mic", "mic"}, {2, 2, 2}},
+        {"and is unplugged again", "speakers.monitor", {"mic", "speakers.monitor"}, {2, 3}},
+        {"the sound server cannot be asked", "speakers.monitor", {"", "", "speakers.monitor"}, {1, 1, 1}},
+        {"unknown at the open: the first known is the one opened", "", {"", "speakers.monitor", "mic"}, {1, 1, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        openAtStartUp(c.atOpen);
+        ASSERT_EQ(device.opened, 1);
+        for (size_t i = 0; i < c.defaults.size(); ++i) {
+            device.defaultInput = c.defaults[i];
+            EXPECT_TRUE(record(20)) << i;
+            EXPECT_EQ(device.opened, c.opened[i]) << i;
+            EXPECT_EQ(device.closed, c.opened[i] - 1) << i;
+            EXPECT_EQ(device.started, c.opened[i]) << i; // a device opened anew runs
+            EXPECT_EQ(captureDevice, handle(c.opened[i])) << i;
+        }
+    }
 }

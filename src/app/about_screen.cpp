@@ -36,9 +36,8 @@ static TemplateControl aboutControls[] = {
      .clickHint = "Click to return to the User selection dialog", .returnCode = closeAction},
 };
 
-static const ScreenInput aboutInput = {
+static ScreenInput aboutInput = {
     .controls = aboutControls,
-    .controlCount = 1,
     .pending = &aboutState.pendingAction,
     .deferred = &aboutState.deferredAction,
     .phase = &aboutState.phase,

@@ -66,7 +66,6 @@ TemplateControl controls[] = {
 
 const ScreenInput screen = {
     .controls = controls,
-    .controlCount = 4,
     .pending = &pending,
     .deferred = &deferred,
     .phase = &phase,

@@ -99,4 +99,5 @@ const ScreenHandlers aboutScreenHandlers = {
     .drawControls = drawAboutControls,
     .handleAction = handleAboutAction,
     .display = displayAboutScreen,
+    .input = &aboutInput,
 };

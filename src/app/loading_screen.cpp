@@ -342,4 +342,5 @@ const ScreenHandlers loadingScreenHandlers = {
     .drawControls = drawLoadingControls,
     .handleAction = handleLoadingAction,
     .display = displayLoadingScreen,
+    .input = &loadingInput,
 };

@@ -109,4 +109,5 @@ const ScreenHandlers unsupportedScreenHandlers = {
     .drawControls = drawUnsupportedControls,
     .handleAction = handleUnsupportedAction,
     .display = displayUnsupportedScreen,
+    .input = &unsupportedInput,
 };

@@ -996,4 +996,5 @@ const ScreenHandlers introLessonScreenHandlers = {
     .drawControls = drawIntroLessonControls,
     .handleAction = handleIntroLessonAction,
     .display = displayIntroLessonScreen,
+    .input = &introInput,
 };

@@ -250,4 +250,5 @@ const ScreenHandlers exerciseScreenHandlers = {
     .drawControls = drawExerciseQuitButton,
     .handleAction = handleExerciseAction,
     .display = displayExerciseScreen,
+    .input = &exerciseInput,
 };

@@ -338,6 +338,7 @@ const ScreenHandlers lessonOverviewScreenHandlers = {
     .drawControls = drawLessonOverviewControls,
     .handleAction = handlelessonOverviewAction,
     .display = displayLessonOverviewScreen,
+    .input = &overviewInput,
 };
 const ScreenHandlers exerciseInfoScreenHandlers = {
     .create = createExerciseInfoControls,
@@ -349,6 +350,7 @@ const ScreenHandlers exerciseInfoScreenHandlers = {
     .drawControls = drawExerciseInfoControls,
     .handleAction = handleexerciseInfoAction,
     .display = displayExerciseInfoScreen,
+    .input = &infoInput,
 };
 const ScreenHandlers exerciseSampleScreenHandlers = {
     .create = createExerciseSampleControls,
@@ -360,4 +362,5 @@ const ScreenHandlers exerciseSampleScreenHandlers = {
     .drawControls = drawExerciseSampleControls,
     .handleAction = handleexerciseSampleAction,
     .display = displayExerciseSampleScreen,
+    .input = &sampleInput,
 };

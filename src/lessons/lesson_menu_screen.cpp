@@ -399,4 +399,5 @@ const ScreenHandlers lessonMenuScreenHandlers = {
     .handleAction = handleLessonMenuAction,
     .display = displayLessonMenuScreen,
     .enter = enterLessonMenu,
+    .input = &lessonMenuInput,
 };

@@ -96,4 +96,5 @@ const ScreenHandlers lessonOneScreenHandlers = {
     .drawControls = drawLessonOneControls,
     .handleAction = nullptr,
     .display = displayLessonOneScreen,
+    .input = &lessonOneInput,
 };

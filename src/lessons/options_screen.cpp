@@ -678,4 +678,5 @@ const ScreenHandlers exerciseOptionsScreenHandlers = {
     .drawControls = drawOptionsControls,
     .handleAction = handleOptionsAction,
     .display = displayOptionsScreen,
+    .input = &dialogInput,
 };

@@ -164,4 +164,5 @@ const ScreenHandlers noteStatisticsScreenHandlers = {
     .drawControls = drawNoteStatisticsControls,
     .handleAction = handleNoteStatisticsAction,
     .display = displayNoteStatisticsScreen,
+    .input = &noteStatisticsInput,
 };

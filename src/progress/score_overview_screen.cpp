@@ -235,4 +235,5 @@ const ScreenHandlers scoreOverviewScreenHandlers = {
     .drawControls = drawScoreOverviewControls,
     .handleAction = handleScoreOverviewAction,
     .display = displayScoreOverviewScreen,
+    .input = &scoreOverviewInput,
 };

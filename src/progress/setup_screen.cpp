@@ -334,4 +334,5 @@ const ScreenHandlers setupScreenHandlers = {
     .drawControls = drawSetupControls,
     .handleAction = handleSetupAction,
     .display = displaySetupScreen,
+    .input = &setupInput,
 };

@@ -228,4 +228,5 @@ const ScreenHandlers timeLineGraphScreenHandlers = {
     .drawControls = drawTimeLineGraphControls,
     .handleAction = handleTimeLineGraphAction,
     .display = displayTimeLineGraphScreen,
+    .input = &timeLineGraphInput,
 };

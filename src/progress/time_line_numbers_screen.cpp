@@ -675,4 +675,5 @@ const ScreenHandlers timeLineNumbersScreenHandlers = {
     .drawControls = drawTimeLineNumbersControls,
     .handleAction = handleTimeLineNumbersAction,
     .display = displayTimeLineNumbersScreen,
+    .input = &statisticsInput,
 };

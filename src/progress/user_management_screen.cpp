@@ -668,4 +668,5 @@ const ScreenHandlers userManagementScreenHandlers = {
     .drawControls = drawUserManagementControls,
     .handleAction = handleUserManagementAction,
     .display = displayUserManagementScreen,
+    .input = &userManagementInput,
 };

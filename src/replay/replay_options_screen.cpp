@@ -648,4 +648,5 @@ const ScreenHandlers replayOptionsScreenHandlers = {
     .handleAction = handleReplayOptionsAction,
     .display = displayReplayOptionsScreen,
     .enter = enterReplayOptions,
+    .input = &replayOptionsInput,
 };

@@ -265,4 +265,5 @@ const ScreenHandlers replayScreenHandlers = {
     .drawControls = drawReplayControls,
     .handleAction = handleReplayAction,
     .display = displayReplayScreen,
+    .input = &replayInput,
 };

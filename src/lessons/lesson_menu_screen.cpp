@@ -90,7 +90,7 @@ static bool lessonMenuOwnKey(unsigned char key);
 static void lessonMenuOwnSpecialKey(int32_t key);
 
 static ScreenInput lessonMenuInput = {
-    .controls = activeControls,
+    // No live rows before the first set-up.
     .pending = &lessonMenuState.pendingAction,
     .deferred = &lessonMenuState.deferredAction,
     .phase = &lessonMenuState.phase,

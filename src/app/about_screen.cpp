@@ -36,9 +36,8 @@ static TemplateControl aboutControls[] = {
      .clickHint = "Click to return to the User selection dialog", .returnCode = closeAction},
 };
 
-static const ScreenInput aboutInput = {
+static ScreenInput aboutInput = {
     .controls = aboutControls,
-    .controlCount = 1,
     .pending = &aboutState.pendingAction,
     .deferred = &aboutState.deferredAction,
     .phase = &aboutState.phase,
@@ -100,4 +99,5 @@ const ScreenHandlers aboutScreenHandlers = {
     .drawControls = drawAboutControls,
     .handleAction = handleAboutAction,
     .display = displayAboutScreen,
+    .input = &aboutInput,
 };

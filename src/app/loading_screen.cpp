@@ -159,7 +159,6 @@ static const int32_t loadingRunningPhase = 1;
 
 static ScreenInput loadingInput = {
     .controls = loadingControls,
-    .controlCount = 1,
     .pending = &loadingState.pendingAction,
     .deferred = &loadingState.deferredAction,
     .phase = &loadingState.phase,
@@ -343,4 +342,5 @@ const ScreenHandlers loadingScreenHandlers = {
     .drawControls = drawLoadingControls,
     .handleAction = handleLoadingAction,
     .display = displayLoadingScreen,
+    .input = &loadingInput,
 };

@@ -31,9 +31,8 @@ static TemplateControl unsupportedControls[] = {
      .releaseHint = "Release Button to terminate program", .clickHint = "Click to terminate program"},
 };
 
-static const ScreenInput unsupportedInput = {
+static ScreenInput unsupportedInput = {
     .controls = unsupportedControls,
-    .controlCount = 1,
     .pending = &unsupportedState.pendingAction,
     .deferred = &unsupportedState.deferredAction,
     .phase = &unsupportedState.phase,
@@ -110,4 +109,5 @@ const ScreenHandlers unsupportedScreenHandlers = {
     .drawControls = drawUnsupportedControls,
     .handleAction = handleUnsupportedAction,
     .display = displayUnsupportedScreen,
+    .input = &unsupportedInput,
 };

@@ -1,6 +1,8 @@
 // Controls, hit tests, chains and the shared pop-up list.
 #include "frame/controls.h"
 
+#include <vector>
+
 #include "base/shared.h"
 #include "frame/text.h"
 
@@ -118,6 +120,25 @@ bool controlMouseHover(int32_t x, int32_t y, ControlRecord *c, int32_t code)
     recordPosition(c, x, y);
     c->actionCode = code;
     return true;
+}
+
+void linkControlChain(std::span<ControlRecord *const> order, ChainEnd end)
+{
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i]->next = i + 1 < order.size() ? order[i + 1] : end == ChainEnd::ring ? order.front() : nullptr;
+}
+
+void linkControlChain(std::initializer_list<ControlRecord *> order, ChainEnd end)
+{
+    linkControlChain(std::span(order.begin(), order.size()), end);
+}
+
+void linkControlChain(std::span<ControlRecord> controls, ChainEnd end)
+{
+    std::vector<ControlRecord *> order;
+    order.reserve(controls.size());
+    for (ControlRecord &c : controls) order.push_back(&c);
+    linkControlChain(order, end);
 }
 
 ControlRecord *nextFieldInChain(ControlRecord *from)

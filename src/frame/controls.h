@@ -6,6 +6,8 @@
 // with windowHeight. Nothing here draws (see control_drawing.h).
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 // Keys as GLUT delivers them: characters to the keyboard procedures, the
@@ -92,6 +94,8 @@ struct ControlSpec {
     int32_t state = stateIdle;
     int32_t value = 1;
     std::string caption;
+    // Screens leave it nil and link their chain once all their controls are
+    // created (linkControlChain below).
     ControlRecord *previous = nullptr;
 };
 
@@ -131,6 +135,18 @@ bool controlMouseDrag(int32_t x, int32_t y, ControlRecord *control, int32_t left
                       int32_t otherCode);
 // Passive motion; a miss sets the state to 0.
 bool controlMouseHover(int32_t x, int32_t y, ControlRecord *control, int32_t code);
+
+// How a chain of controls ends: in nil, or closed into a ring (the last
+// control leads back to the first).
+enum class ChainEnd { nil, ring };
+// Links the controls through next in the order given, ending as `end` says.
+// A screen creates its controls with no previous (each one alone), then
+// links its chain with one call: its table's order (linkTableChain,
+// input_template.h), or, where its chain is an order of its own, this.
+void linkControlChain(std::span<ControlRecord *const> order, ChainEnd end = ChainEnd::nil);
+void linkControlChain(std::initializer_list<ControlRecord *> order, ChainEnd end = ChainEnd::nil);
+// An array of controls in its own order.
+void linkControlChain(std::span<ControlRecord> controls, ChainEnd end = ChainEnd::nil);
 
 // Walks a chain from `first` along next, visiting each control once: it ends
 // at nil or when a ring comes back to `first` (or to any control already seen).

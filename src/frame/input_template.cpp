@@ -2,6 +2,8 @@
 #include "frame/input_template.h"
 
 #include <GL/freeglut.h>
+#include <algorithm>
+#include <vector>
 
 #include "frame/control_drawing.h"
 #include "frame/gl_draw.h"
@@ -22,8 +24,8 @@ static int32_t templateResetControls(const ScreenInput &s, ControlRecord *hit)
 {
     const int32_t keptState = hit->state;
     int32_t r = hit->actionCode;
-    for (int i = 0; i < s.controlCount; ++i)
-        s.controls[i].control->state = stateIdle;
+    for (const TemplateControl &t : s.controls)
+        t.control->state = stateIdle;
     if (textEditActive && editedControl != nullptr) {
         setKeyboardFocus(editedControl);
         editedControl->state = stateEditing;
@@ -103,8 +105,7 @@ void templateMouse(const ScreenInput &s, int button, int buttonState, int x, int
         }
         return;
     }
-    for (int i = 0; i < s.controlCount; ++i) {
-        const TemplateControl &t = s.controls[i];
+    for (const TemplateControl &t : s.controls) {
         const int32_t waiting = *s.deferred;
         const ButtonCodes codes = {.leftPress = t.leftPressCode,
                                    .otherPress = t.otherPressCode,
@@ -172,8 +173,7 @@ void templateMotion(const ScreenInput &s, int x, int y)
         }
         return;
     }
-    for (int i = 0; i < s.controlCount; ++i) {
-        const TemplateControl &t = s.controls[i];
+    for (const TemplateControl &t : s.controls) {
         if (controlMouseDrag(x, y, t.control, 0, 0)) {
             *s.pending = templateResetControls(s, t.control);
             hintLine = t.releaseHint != nullptr ? t.releaseHint : "";
@@ -194,8 +194,7 @@ void templatePassiveMotion(const ScreenInput &s, int x, int y)
     }
     if (textEditActive)
         return;
-    for (int i = 0; i < s.controlCount; ++i) {
-        const TemplateControl &t = s.controls[i];
+    for (const TemplateControl &t : s.controls) {
         if (controlMouseHover(x, y, t.control, 0)) {
             *s.pending = templateResetControls(s, t.control);
             hintLine = t.clickHint != nullptr ? t.clickHint : "";
@@ -235,9 +234,9 @@ void templateKeyboard(const ScreenInput &s, unsigned char key, int x, int y)
     if (s.ownKey != nullptr && s.ownKey(key))
         return;
     if (key == keyReturn) {
-        for (int i = 0; i < s.controlCount; ++i)
-            if (s.controls[i].control == keyboardFocus && s.controls[i].returnCode != 0) {
-                *s.pending = s.controls[i].returnCode;
+        for (const TemplateControl &t : s.controls)
+            if (t.control == keyboardFocus && t.returnCode != 0) {
+                *s.pending = t.returnCode;
                 // The pointer moving before the next frame must not lose it.
                 if (*s.deferred == 0)
                     *s.deferred = *s.pending;
@@ -364,8 +363,22 @@ void templateHandleAction(const ScreenInput &s)
 
 void templateDrawControls(const ScreenInput &s)
 {
-    for (int i = 0; i < s.controlCount; ++i)
-        drawControl(s.controls[i].control);
+    for (const TemplateControl &t : s.controls)
+        drawControl(t.control);
+}
+
+void setLiveRows(ScreenInput &s, std::span<const TemplateControl> table, std::size_t count)
+{
+    s.controls = table.first(std::min(count, table.size()));
+}
+
+void linkTableChain(const ScreenInput &s, ChainEnd end, std::initializer_list<ControlRecord *> after)
+{
+    std::vector<ControlRecord *> order;
+    order.reserve(s.controls.size() + after.size());
+    for (const TemplateControl &t : s.controls) order.push_back(t.control);
+    order.insert(order.end(), after);
+    linkControlChain(order, end);
 }
 
 void finishButtonAction(ControlRecord &button)

@@ -5,7 +5,8 @@
 // phase, and a few hooks for what differs), and its ten ScreenHandlers
 // procedures become one-line calls into the template:
 //
-//   static const ScreenInput aboutInput = {.controls = ..., .action = aboutAction};
+//   static TemplateControl aboutControls[] = {{.control = &closeButton, ...}};
+//   static ScreenInput aboutInput = {.controls = aboutControls, .action = aboutAction};
 //   static void aboutMouse(int b, int s, int x, int y) { templateMouse(aboutInput, b, s, x, y); }
 //   static void handleAboutAction() { templateHandleAction(aboutInput); }
 //
@@ -13,8 +14,17 @@
 // procedure calls templateHandleAction at the start of the next frame while
 // the pending or deferred code is not 0. Dismissing an alert, placing the
 // edit cursor and feeding keys to the line editor happen in the handlers.
+//
+// The table is the one source of a screen's controls: the template tests
+// and draws every row of it (the count is the table's own), and a screen
+// whose chain is its table's order links it from the table (linkTableChain).
+// Adding a control is adding its row and creating it (and drawing it, where
+// the screen draws its controls in an order of its own).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "frame/controls.h"
@@ -36,8 +46,9 @@ struct TemplateControl {
 
 struct ScreenInput {
     // What every screen supplies.
-    TemplateControl *controls = nullptr; // in the screen's test order (every control it hit-tests)
-    int controlCount = 0;
+    // The screen's table, in its test order (every control it hit-tests):
+    // `.controls = table` takes the array with its size.
+    std::span<const TemplateControl> controls;
     int32_t *pending = nullptr;          // <x>PendingAction
     int32_t *deferred = nullptr;         // <x>DeferredAction
     const int32_t *phase = nullptr;      // the screen's phase variable
@@ -72,6 +83,17 @@ struct ScreenInput {
     // screen may post another code.
     void (*action)(int32_t code) = nullptr;
 };
+
+// The exception: a screen whose rows change with its state makes only the
+// first `count` rows of `table` live (at its set-up).
+void setLiveRows(ScreenInput &screen, std::span<const TemplateControl> table, std::size_t count);
+
+// Links the controls of the screen's table through next in the table's
+// order, then the controls `after` (ones the screen creates but never
+// tests), ending in nil or closed into a ring. The screen calls it once its
+// controls are created, so a row added to the table joins the chain.
+void linkTableChain(const ScreenInput &screen, ChainEnd end = ChainEnd::nil,
+                    std::initializer_list<ControlRecord *> after = {});
 
 void templateMouse(const ScreenInput &screen, int button, int buttonState, int x, int y);
 void templateMotion(const ScreenInput &screen, int x, int y);

@@ -12,6 +12,8 @@
 
 #include "base/screen_id.h"
 
+struct ScreenInput;
+
 struct ScreenHandlers {
     void (*create)() = nullptr;                                   // create<X>Controls
     void (*keyboard)(unsigned char key, int x, int y) = nullptr;  // <x>Keyboard
@@ -25,4 +27,8 @@ struct ScreenHandlers {
     // enter<X>: what the screen sets up when a screen of another folder opens
     // it (that screen calls it, then makes it current); nullptr: nothing.
     void (*enter)() = nullptr;
+    // The screen's input description (input_template.h): its table of
+    // controls with their codes and hints; a screen with two names the one
+    // it starts with. nullptr: the screen has none.
+    ScreenInput *input = nullptr;
 };

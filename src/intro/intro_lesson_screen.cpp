@@ -218,7 +218,7 @@ void setIntroLessonHooks(const IntroLessonHooks &h)
 
 // ---- Controls and input ---------------------------------------------------
 
-static TemplateControl introControls[3] = {
+static TemplateControl introControls[] = {
     {.control = &introLesson.previousPage, .leftReleaseCode = introPreviousPageAction,
      .releaseHint = "Release Button to repeat previous practice session",
      .clickHint = "Click to repeat previous practice session"},
@@ -248,7 +248,6 @@ static void introAction(int32_t code);
 
 static ScreenInput introInput = {
     .controls = introControls,
-    .controlCount = 3,
     .pending = &introLesson.pendingAction,
     .deferred = &introLesson.deferredAction,
     .phase = &introLesson.inputActive,
@@ -267,19 +266,22 @@ static void createIntroLessonControls()
                  .caption = "PreviousPage"});
     initControl(&introLesson.nextPage,
                 {.kind = kindPushButton, .left = 935, .right = 1055, .bottom = 50, .top = 68, .value = 1,
-                 .caption = "NextPage", .previous = &introLesson.previousPage});
+                 .caption = "NextPage"});
     initControl(&introLesson.quit,
                 {.kind = kindPushButton, .left = 810, .right = 859, .bottom = 28, .top = 46, .value = 1,
-                 .caption = "Quit", .previous = &introLesson.nextPage});
+                 .caption = "Quit"});
     initControl(&introLesson.mockPrev,
                 {.kind = kindPushButton, .left = 30, .right = 90, .bottom = 172, .top = 190, .value = 1,
-                 .caption = "Prev", .previous = &introLesson.quit});
+                 .caption = "Prev"});
     initControl(&introLesson.mockNext,
                 {.kind = kindPushButton, .left = 870, .right = 930, .bottom = 172, .top = 190, .value = 1,
-                 .caption = "Next", .previous = &introLesson.mockPrev});
+                 .caption = "Next"});
     initControl(&introLesson.mockStartLesson,
                 {.kind = kindPushButton, .left = 940, .right = 1060, .bottom = 172, .top = 190, .value = 1,
-                 .caption = "StartLesson", .previous = &introLesson.mockNext});
+                 .caption = "StartLesson"});
+    // The table's rows, then the mock's buttons, which are drawn but never tested.
+    linkTableChain(introInput, ChainEnd::nil,
+                   {&introLesson.mockPrev, &introLesson.mockNext, &introLesson.mockStartLesson});
 }
 
 static void introLessonKeyboard(unsigned char key, int x, int y) { templateKeyboard(introInput, key, x, y); }
@@ -994,4 +996,5 @@ const ScreenHandlers introLessonScreenHandlers = {
     .drawControls = drawIntroLessonControls,
     .handleAction = handleIntroLessonAction,
     .display = displayIntroLessonScreen,
+    .input = &introInput,
 };

@@ -49,7 +49,6 @@ void exerciseOwnAction(int32_t code)
 
 ScreenInput exerciseInput = {
     .controls = exerciseControls,
-    .controlCount = 1,
     .pending = &exerciseScreen.pendingAction,
     .deferred = &exerciseScreen.deferredAction,
     .phase = &alwaysRunning,
@@ -251,4 +250,5 @@ const ScreenHandlers exerciseScreenHandlers = {
     .drawControls = drawExerciseQuitButton,
     .handleAction = handleExerciseAction,
     .display = displayExerciseScreen,
+    .input = &exerciseInput,
 };

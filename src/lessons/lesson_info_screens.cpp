@@ -141,9 +141,8 @@ TemplateControl sampleControls[] = {
      .returnCode = infoStartAction},
 };
 
-const ScreenInput overviewInput = {
+ScreenInput overviewInput = {
     .controls = overviewControls,
-    .controlCount = 2,
     .pending = &lessonOverviewState.pendingAction,
     .deferred = &lessonOverviewState.deferredAction,
     .phase = &lessonOverviewState.phase,
@@ -153,9 +152,8 @@ const ScreenInput overviewInput = {
     .returnHelp = {"Click \"Quit\"", "to return", ""},
     .action = lessonOverviewAction,
 };
-const ScreenInput infoInput = {
+ScreenInput infoInput = {
     .controls = infoControls,
-    .controlCount = 1,
     .pending = &exerciseInfoState.pendingAction,
     .deferred = &exerciseInfoState.deferredAction,
     .phase = &exerciseInfoState.phase,
@@ -165,9 +163,8 @@ const ScreenInput infoInput = {
     .returnHelp = {"Click \"Quit\" to return", "", ""},
     .action = exerciseInfoAction,
 };
-const ScreenInput sampleInput = {
+ScreenInput sampleInput = {
     .controls = sampleControls,
-    .controlCount = 1,
     .pending = &exerciseSampleState.pendingAction,
     .deferred = &exerciseSampleState.deferredAction,
     .phase = &exerciseSampleState.phase,
@@ -341,6 +338,7 @@ const ScreenHandlers lessonOverviewScreenHandlers = {
     .drawControls = drawLessonOverviewControls,
     .handleAction = handlelessonOverviewAction,
     .display = displayLessonOverviewScreen,
+    .input = &overviewInput,
 };
 const ScreenHandlers exerciseInfoScreenHandlers = {
     .create = createExerciseInfoControls,
@@ -352,6 +350,7 @@ const ScreenHandlers exerciseInfoScreenHandlers = {
     .drawControls = drawExerciseInfoControls,
     .handleAction = handleexerciseInfoAction,
     .display = displayExerciseInfoScreen,
+    .input = &infoInput,
 };
 const ScreenHandlers exerciseSampleScreenHandlers = {
     .create = createExerciseSampleControls,
@@ -363,4 +362,5 @@ const ScreenHandlers exerciseSampleScreenHandlers = {
     .drawControls = drawExerciseSampleControls,
     .handleAction = handleexerciseSampleAction,
     .display = displayExerciseSampleScreen,
+    .input = &sampleInput,
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/shared.h"
 #include "frame/capture.h"
@@ -80,7 +81,8 @@ static int32_t gatedLesson(int32_t lesson)
 
 // The controls the mouse and the pointer reach, rebuilt by every set-up (what
 // is drawn and what Start Lesson accepts change only there): list row 3
-// (hover only), then the buttons drawn, in their test order.
+// (hover only), then the buttons drawn, in their test order. Its rows
+// change with the state, so the set-up says how many are live.
 static TemplateControl activeControls[10];
 
 static void lessonMenuAction(int32_t code);
@@ -88,8 +90,7 @@ static bool lessonMenuOwnKey(unsigned char key);
 static void lessonMenuOwnSpecialKey(int32_t key);
 
 static ScreenInput lessonMenuInput = {
-    .controls = activeControls,
-    .controlCount = 0,
+    // No live rows before the first set-up.
     .pending = &lessonMenuState.pendingAction,
     .deferred = &lessonMenuState.deferredAction,
     .phase = &lessonMenuState.phase,
@@ -131,7 +132,7 @@ static void collectActiveControls()
     add({.control = &s.changeUserButton, .leftReleaseCode = changeUserAction,
          .releaseHint = "Release Button to select another User",
          .clickHint = "Click to return to the User selection dialog"});
-    lessonMenuInput.controlCount = n;
+    setLiveRows(lessonMenuInput, activeControls, n);
 }
 
 // The action Return posts on the control with the keyboard focus; 0 none.
@@ -281,12 +282,14 @@ static void createLessonMenuControls()
 {
     LessonMenuState &s = lessonMenuState;
     static constexpr int32_t rowBottom[lessonMenuListRows] = {568, 546, 524, 502, 480, 458, 438, 416};
-    ControlRecord *previous = nullptr;
+    // The chain runs in creation order (the list rows, then the buttons of
+    // the table below), not in the test order of the set-up's live rows.
+    std::vector<ControlRecord *> chain;
     for (int32_t r = 0; r < lessonMenuListRows; ++r) {
         initControl(&s.listRows[r],
                     {.kind = kindPushButton, .left = 30, .right = 290, .bottom = rowBottom[r], .top = rowBottom[r] + 18,
-                     .value = 1, .caption = lessonTitleTable[lessonMenuRowLesson(r)], .previous = previous});
-        previous = &s.listRows[r];
+                     .value = 1, .caption = lessonTitleTable[lessonMenuRowLesson(r)]});
+        chain.push_back(&s.listRows[r]);
     }
     struct Button {
         ControlRecord *control;
@@ -308,10 +311,10 @@ static void createLessonMenuControls()
     for (const Button &b : buttons) {
         initControl(b.control,
                     {.kind = kindPushButton, .left = b.left, .right = b.right, .bottom = b.bottom, .top = b.top,
-                     .value = 1, .caption = b.caption, .previous = previous});
-        previous = b.control;
+                     .value = 1, .caption = b.caption});
+        chain.push_back(b.control);
     }
-    s.changeUserButton.next = nullptr;
+    linkControlChain(chain);
 }
 
 static void setUpLessonMenu()
@@ -396,4 +399,5 @@ const ScreenHandlers lessonMenuScreenHandlers = {
     .handleAction = handleLessonMenuAction,
     .display = displayLessonMenuScreen,
     .enter = enterLessonMenu,
+    .input = &lessonMenuInput,
 };

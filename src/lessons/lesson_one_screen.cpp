@@ -28,9 +28,8 @@ static TemplateControl lessonOneControls[] = {
 
 // The handlers act in state 0, the only state the screen has; its actions
 // are recorded but never run.
-static const ScreenInput lessonOneInput = {
+static ScreenInput lessonOneInput = {
     .controls = lessonOneControls,
-    .controlCount = 2,
     .pending = &lessonOneState.pendingAction,
     .deferred = &lessonOneState.deferredAction,
     .phase = &lessonOneState.phase,
@@ -71,7 +70,9 @@ void setUpLessonOneScreen()
                  .caption = "Pause"});
     initControl(&lessonOneState.stopControl,
                 {.kind = kindPushButton, .left = 640, .right = 689, .bottom = 40, .top = 60, .value = 1,
-                 .caption = "Stop", .previous = &lessonOneState.pauseControl});
+                 .caption = "Stop"});
+    // The chain runs in creation order, the reverse of the table's.
+    linkControlChain({&lessonOneState.pauseControl, &lessonOneState.stopControl});
     lessonScreenFont = font9By15;
     for (int32_t step = 0; !loadImages36Step(step); ++step) {
     }
@@ -95,4 +96,5 @@ const ScreenHandlers lessonOneScreenHandlers = {
     .drawControls = drawLessonOneControls,
     .handleAction = nullptr,
     .display = displayLessonOneScreen,
+    .input = &lessonOneInput,
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/shared.h"
 #include "base/stops.h"
@@ -137,17 +138,14 @@ std::string keyReleaseHints[noteKeyControls];
 std::string keyClickHints[noteKeyControls];
 
 // Full test order (state 1): Go, the toggle, the keys of rows 0..3 (C..B),
-// the C6 key, Exit, ChangeLesson.
-constexpr int32_t maxOptionsDialogControls = 2 + noteKeyControls + 2;
-TemplateControl dialogControls[maxOptionsDialogControls];
+// the C6 key, Exit, ChangeLesson; built once (buildControlTable).
+std::vector<TemplateControl> dialogControls;
 // During the check only Go, Exit and ChangeLesson.
 TemplateControl checkControls[3];
 
 void optionsAction(int32_t code);
 
 ScreenInput dialogInput = {
-    .controls = dialogControls,
-    .controlCount = 2 + noteKeyControls + 2,
     .pending = &optionsScreen.pendingAction,
     .deferred = &optionsScreen.deferredAction,
     .phase = nullptr, // the screen's handlers check its states themselves
@@ -158,7 +156,6 @@ ScreenInput dialogInput = {
 };
 ScreenInput checkInput = {
     .controls = checkControls,
-    .controlCount = 3,
     .pending = &optionsScreen.pendingAction,
     .deferred = &optionsScreen.deferredAction,
     .phase = nullptr,
@@ -176,14 +173,13 @@ void buildControlTable()
     static bool built = false;
     if (built) return;
     built = true;
-    int32_t i = 0;
-    dialogControls[i++] = {.control = &s.goButton, .leftReleaseCode = optionsGoAction,
-                           .releaseHint = "Release Button to start the exercice with the selected options",
-                           .clickHint = "Click to start the exercice with the selected options",
-                           .returnCode = optionsGoAction};
-    dialogControls[i++] = {.control = &s.trainingModeToggle, .leftReleaseCode = optionsTrainingModeAction,
-                           .releaseHint = "Release Button to activate trainingsmode options",
-                           .clickHint = "Click to activate trainingsmode options"};
+    dialogControls.push_back({.control = &s.goButton, .leftReleaseCode = optionsGoAction,
+                              .releaseHint = "Release Button to start the exercice with the selected options",
+                              .clickHint = "Click to start the exercice with the selected options",
+                              .returnCode = optionsGoAction});
+    dialogControls.push_back({.control = &s.trainingModeToggle, .leftReleaseCode = optionsTrainingModeAction,
+                              .releaseHint = "Release Button to activate trainingsmode options",
+                              .clickHint = "Click to activate trainingsmode options"});
     // Rows 0..3 (C..B), then the C6 key, then the second keys of C3, C4, C5.
     const int32_t order[noteKeyControls] = {
         0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
@@ -203,21 +199,21 @@ void buildControlTable()
         const std::string name = keyNoteName(noteOfKey(k));
         keyClickHints[k] = (k == 12 ? "CClick to include/exclude the note " : "Click to include/exclude the note ") + name;
         keyReleaseHints[k] = "Release Button to include/exclude the note " + name;
-        dialogControls[i++] = {.control = &s.noteKeys[k], .leftReleaseCode = keyReleaseCode(k),
-                               .releaseHint = keyReleaseHints[k].c_str(), .clickHint = keyClickHints[k].c_str()};
+        dialogControls.push_back({.control = &s.noteKeys[k], .leftReleaseCode = keyReleaseCode(k),
+                                  .releaseHint = keyReleaseHints[k].c_str(), .clickHint = keyClickHints[k].c_str()});
     }
-    dialogControls[i++] = {.control = &s.exitButton, .leftReleaseCode = optionsExitAction,
-                           .releaseHint = "Release Button to exit the program",
-                           .clickHint = "Click to exit the program"};
-    dialogControls[i++] = {.control = &s.changeLessonButton, .leftReleaseCode = optionsChangeLessonAction,
-                           .releaseHint = "Release Button to return to the select lesson menu",
-                           .clickHint = "Click to return to the select lesson menu"};
-    dialogInput.controlCount = i;
+    dialogControls.push_back({.control = &s.exitButton, .leftReleaseCode = optionsExitAction,
+                              .releaseHint = "Release Button to exit the program",
+                              .clickHint = "Click to exit the program"});
+    dialogControls.push_back({.control = &s.changeLessonButton, .leftReleaseCode = optionsChangeLessonAction,
+                              .releaseHint = "Release Button to return to the select lesson menu",
+                              .clickHint = "Click to return to the select lesson menu"});
+    dialogInput.controls = dialogControls;
     // The check's rows are the dialog's rows of these buttons, found by
     // their control wherever they stand in the dialog's order.
     ControlRecord *const checked[3] = {&s.goButton, &s.exitButton, &s.changeLessonButton};
     for (int32_t k = 0; k < 3; ++k)
-        checkControls[k] = *std::find_if(dialogControls, dialogControls + i,
+        checkControls[k] = *std::find_if(dialogControls.begin(), dialogControls.end(),
                                          [&](const TemplateControl &row) { return row.control == checked[k]; });
 }
 
@@ -549,9 +545,10 @@ void createOptionsControls()
                 {.kind = kindPushButton, .left = 730, .right = 793, .bottom = 140, .top = 158, .value = 1,
                  .caption = "Go"});
     initControl(&s.trainingModeToggle,
-                {.kind = kindToggle, .left = 30, .right = 55, .bottom = 260, .top = 278, .value = 1,
-                 .previous = &s.goButton});
-    ControlRecord *previous = &s.trainingModeToggle;
+                {.kind = kindToggle, .left = 30, .right = 55, .bottom = 260, .top = 278, .value = 1});
+    // The chain runs in creation order: every key, also those neither
+    // drawn nor tested, in key order (not the table's test order).
+    std::vector<ControlRecord *> chain = {&s.goButton, &s.trainingModeToggle};
     for (int32_t k = 0; k < noteKeyControls; ++k) {
         const int32_t r = k / 13, j = k % 13;
         const int32_t left = 30 + 45 * j, bottom = 300 + 90 * r;
@@ -559,21 +556,22 @@ void createOptionsControls()
         const int32_t note = noteOfKey(k);
         initControl(&key,
                     {.kind = kindPictureToggle, .left = left, .right = left + noteKeyWidth, .bottom = bottom,
-                     .top = bottom + noteKeyHeight, .value = s.noteKeyChosen[note] ? 0 : 1, .previous = previous});
+                     .top = bottom + noteKeyHeight, .value = s.noteKeyChosen[note] ? 0 : 1});
         // Value 0 (chosen) shows the chosen picture, 1 the normal one.
         key.pictureOff = noteKeyPictures[noteKeyCount + note - firstKeyNote];
         key.pictureOn = noteKeyPictures[note - firstKeyNote];
         key.pictureWidth = images36PictureSize;
         key.pictureHeight = images36PictureSize;
-        previous = &key;
+        chain.push_back(&key);
     }
     initControl(&s.exitButton,
                 {.kind = kindPushButton, .left = 855, .right = 918, .bottom = 116, .top = 134, .value = 1,
-                 .caption = "Exit", .previous = previous});
+                 .caption = "Exit"});
     initControl(&s.changeLessonButton,
                 {.kind = kindPushButton, .left = 730, .right = 850, .bottom = 116, .top = 134, .value = 1,
-                 .caption = "ChangeLesson", .previous = &s.exitButton});
-    s.changeLessonButton.next = nullptr;
+                 .caption = "ChangeLesson"});
+    chain.insert(chain.end(), {&s.exitButton, &s.changeLessonButton});
+    linkControlChain(chain);
     s.pendingAction = 0;
     s.deferredAction = 0;
 }
@@ -680,4 +678,5 @@ const ScreenHandlers exerciseOptionsScreenHandlers = {
     .drawControls = drawOptionsControls,
     .handleAction = handleOptionsAction,
     .display = displayOptionsScreen,
+    .input = &dialogInput,
 };

@@ -59,9 +59,8 @@ static TemplateControl noteStatisticsControls[] = {
      .clickHint = "Click to return to the lessons choice menu", .returnCode = quitAction},
 };
 
-static const ScreenInput noteStatisticsInput = {
+static ScreenInput noteStatisticsInput = {
     .controls = noteStatisticsControls,
-    .controlCount = 3,
     .pending = &noteStatisticsState.pendingAction,
     .deferred = &noteStatisticsState.deferredAction,
     .phase = &noteStatisticsState.phase,
@@ -78,11 +77,11 @@ static void createNoteStatisticsControls()
                  .caption = "PreviousPage"});
     initControl(&noteStatisticsState.nextButton,
                 {.kind = kindPushButton, .left = 820, .right = 950, .bottom = 230, .top = 248, .value = 1,
-                 .caption = "NextPage", .previous = &noteStatisticsState.previousButton});
+                 .caption = "NextPage"});
     initControl(&noteStatisticsState.quitButton,
                 {.kind = kindPushButton, .left = 660, .right = 709, .bottom = 208, .top = 226, .value = 1,
-                 .caption = "quit", .previous = &noteStatisticsState.nextButton});
-    noteStatisticsState.quitButton.next = nullptr;
+                 .caption = "quit"});
+    linkTableChain(noteStatisticsInput);
     noteStatisticsFont = font9By15;
 }
 
@@ -165,4 +164,5 @@ const ScreenHandlers noteStatisticsScreenHandlers = {
     .drawControls = drawNoteStatisticsControls,
     .handleAction = handleNoteStatisticsAction,
     .display = displayNoteStatisticsScreen,
+    .input = &noteStatisticsInput,
 };

@@ -92,10 +92,9 @@ static TemplateControl scoreOverviewControls[] = {
 };
 
 // Replay is the last control: while it is not offered, the mouse and the
-// pointer reach the first three only.
+// pointer reach the first three only (the entry sets the live rows).
 static ScreenInput scoreOverviewInput = {
     .controls = scoreOverviewControls,
-    .controlCount = 4,
     .pending = &scoreOverviewState.pendingAction,
     .deferred = &scoreOverviewState.deferredAction,
     .phase = &scoreOverviewState.phase,
@@ -152,7 +151,7 @@ static void enterScoreOverviewScreen()
     clearScreenMessages();
     scoreOverviewState.rating = recordFinishedLesson();
     scoreOverviewState.replayShown = replayOffered(exerciseType, lastRecordingKind);
-    scoreOverviewInput.controlCount = scoreOverviewState.replayShown ? 4 : 3;
+    setLiveRows(scoreOverviewInput, scoreOverviewControls, shownControlCount());
     scoreOverviewState.phase = 1;
     scoreOverviewState.frameCounter = 0;
     setKeyboardFocus(&scoreOverviewState.changeButton);
@@ -236,4 +235,5 @@ const ScreenHandlers scoreOverviewScreenHandlers = {
     .drawControls = drawScoreOverviewControls,
     .handleAction = handleScoreOverviewAction,
     .display = displayScoreOverviewScreen,
+    .input = &scoreOverviewInput,
 };

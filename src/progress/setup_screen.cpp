@@ -74,9 +74,8 @@ static TemplateControl setupControls[] = {
 
 static bool setupOwnEditEnd();
 
-static const ScreenInput setupInput = {
+static ScreenInput setupInput = {
     .controls = setupControls,
-    .controlCount = 4,
     .pending = &setupState.pendingAction,
     .deferred = &setupState.deferredAction,
     .phase = &setupState.phase,
@@ -93,19 +92,20 @@ static const ScreenInput setupInput = {
 
 static void createSetupControls()
 {
-    // A ring: the name field's predecessor is the Exit button.
     initControl(&setupState.nameField,
                 {.id = nameFieldId, .kind = kindTextField, .left = 130, .right = 390, .bottom = 390, .top = 406,
-                 .value = 1, .previous = &setupState.exitButton});
+                 .value = 1});
     initControl(&setupState.passwordField,
                 {.id = passwordFieldId, .kind = kindPasswordField, .left = 130, .right = 390, .bottom = 350, .top = 366,
-                 .value = 1, .previous = &setupState.nameField});
+                 .value = 1});
     initControl(&setupState.goButton,
                 {.kind = kindPushButton, .left = 130, .right = 175, .bottom = 310, .top = 328, .value = 1,
-                 .caption = "Go", .previous = &setupState.passwordField});
+                 .caption = "Go"});
     initControl(&setupState.exitButton,
                 {.kind = kindPushButton, .left = 130, .right = 175, .bottom = 270, .top = 288, .value = 1,
-                 .caption = "Exit", .previous = &setupState.goButton});
+                 .caption = "Exit"});
+    // A ring in the table's order: Exit leads back to the name field.
+    linkTableChain(setupInput, ChainEnd::ring);
     // The stores keep 40 characters of a name and a password: no more can be typed.
     setupState.nameField.editLimit = maxNameLength;
     setupState.passwordField.editLimit = maxNameLength;
@@ -334,4 +334,5 @@ const ScreenHandlers setupScreenHandlers = {
     .drawControls = drawSetupControls,
     .handleAction = handleSetupAction,
     .display = displaySetupScreen,
+    .input = &setupInput,
 };

@@ -69,9 +69,8 @@ static TemplateControl timeLineGraphControls[] = {
      .clickHint = "Click to return to the lessons choice menu", .returnCode = quitAction},
 };
 
-static const ScreenInput timeLineGraphInput = {
+static ScreenInput timeLineGraphInput = {
     .controls = timeLineGraphControls,
-    .controlCount = 3,
     .pending = &timeLineGraphState.pendingAction,
     .deferred = &timeLineGraphState.deferredAction,
     .phase = &timeLineGraphState.phase,
@@ -94,11 +93,11 @@ static void createTimeLineGraphControls()
                  .caption = "Previous Page"});
     initControl(&timeLineGraphState.nextButton,
                 {.kind = kindPushButton, .left = 980, .right = graphRightEdge - 12, .bottom = 26, .top = 44,
-                 .value = 1, .caption = "Next Page", .previous = &timeLineGraphState.previousButton});
+                 .value = 1, .caption = "Next Page"});
     initControl(&timeLineGraphState.quitButton,
                 {.kind = kindPushButton, .left = 775, .right = 839, .bottom = 26, .top = 44, .value = 1,
-                 .caption = "Quit", .previous = &timeLineGraphState.nextButton});
-    timeLineGraphState.quitButton.next = nullptr;
+                 .caption = "Quit"});
+    linkTableChain(timeLineGraphInput);
     timeLineGraphFont = font9By15;
 }
 
@@ -229,4 +228,5 @@ const ScreenHandlers timeLineGraphScreenHandlers = {
     .drawControls = drawTimeLineGraphControls,
     .handleAction = handleTimeLineGraphAction,
     .display = displayTimeLineGraphScreen,
+    .input = &timeLineGraphInput,
 };

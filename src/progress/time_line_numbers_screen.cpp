@@ -391,9 +391,8 @@ static TemplateControl formControls[] = {
 #undef REPORT_BOX
 #undef REASON_BOX
 
-static const ScreenInput statisticsInput = {
+static ScreenInput statisticsInput = {
     .controls = statisticsControls,
-    .controlCount = 6,
     .pending = &timeLineNumbersState.pendingAction,
     .deferred = &timeLineNumbersState.deferredAction,
     .phase = &inputRunning,
@@ -414,7 +413,6 @@ static const ScreenInput statisticsInput = {
 static const ScreenInput formInput = [] {
     ScreenInput input = statisticsInput;
     input.controls = formControls;
-    input.controlCount = 17;
     return input;
 }();
 
@@ -450,12 +448,13 @@ static void createTimeLineNumbersControls()
         {"Quit", kindPushButton, 465, 529, 126, 144},
     };
     for (int i = 0; i < tlnControlCount; ++i) {
-        ControlRecord *previous = i == 0 ? &timeLineNumbersState.controls[tlnYears] : &timeLineNumbersState.controls[i - 1];
         const ControlLayout &s = layouts[i];
         initControl(&timeLineNumbersState.controls[i],
                     {.kind = s.kind, .left = s.left, .right = s.right, .bottom = s.bottom, .top = s.top, .value = 1,
-                     .caption = s.caption, .previous = previous});
+                     .caption = s.caption});
     }
+    // The chain runs in creation order, which is neither page's test order.
+    linkControlChain(timeLineNumbersState.controls);
     // The two fields carry their field numbers, so that the line editor
     // reports which one is edited.
     control(tlnAge).id = ageFieldId;
@@ -695,4 +694,5 @@ const ScreenHandlers timeLineNumbersScreenHandlers = {
     .drawControls = drawTimeLineNumbersControls,
     .handleAction = handleTimeLineNumbersAction,
     .display = displayTimeLineNumbersScreen,
+    .input = &statisticsInput,
 };

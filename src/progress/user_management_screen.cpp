@@ -5,7 +5,7 @@
 
 #include <GL/freeglut.h>
 
-#include <array>
+#include <vector>
 
 #include "frame/control_drawing.h"
 #include "frame/file_dialogs.h"
@@ -67,8 +67,9 @@ static int32_t rowBottom(int r) { return 568 - 22 * (r - 1); }
 
 // ---- input description -------------------------------------------------------
 
-constexpr int controlCount = 1 + 3 * userRowCount + userRowCount + 6;
-static TemplateControl userManagementControls[controlCount];
+// The table, in test order (describeControls).
+static std::vector<TemplateControl> describeControls();
+static const std::vector<TemplateControl> userManagementControls = describeControls();
 
 static bool userManagementAcceptKey(int32_t fieldId, unsigned char key, const std::string &caption)
 {
@@ -90,9 +91,8 @@ static void beforeCloseByClick();
 static void finishFieldEdit(int32_t fieldId, const std::string &value, unsigned char lastKey);
 static void userManagementAction(int32_t code);
 
-static const ScreenInput userManagementInput = {
+static ScreenInput userManagementInput = {
     .controls = userManagementControls,
-    .controlCount = controlCount,
     .pending = &userManagementState.pendingAction,
     .deferred = &userManagementState.deferredAction,
     .phase = &userManagementState.phase,
@@ -109,10 +109,10 @@ static const ScreenInput userManagementInput = {
     .action = userManagementAction,
 };
 
-static void describeControls()
+static std::vector<TemplateControl> describeControls()
 {
-    int i = 0;
-    auto add = [&i](const TemplateControl &row) { userManagementControls[i++] = row; };
+    std::vector<TemplateControl> rows;
+    auto add = [&rows](const TemplateControl &row) { rows.push_back(row); };
     add({.control = &userManagementState.aboutButton, .leftReleaseCode = aboutAction,
          .releaseHint = "Release Button to display About-Info", .clickHint = "Click to display About Info"});
     for (int r = 1; r <= userRowCount; ++r) {
@@ -149,66 +149,65 @@ static void describeControls()
          .returnCode = authorizeAction});
     add({.control = &userManagementState.exitButton, .leftReleaseCode = exitAction,
          .releaseHint = "Release Button to exit the program", .clickHint = "Click to exit the program"});
+    return rows;
 }
 
 // ---- controls ------------------------------------------------------------------
 
+// The rows of users (made again after a deletion): the ring in the table's
+// order is linked again, as a row made anew starts alone.
 static void buildUserRows()
 {
-    ControlRecord *previous = &userManagementState.aboutButton;
     for (int r = 1; r <= userRowCount; ++r) {
         const UserRecord &user = userRecords[r - 1];
         const int32_t bottom = rowBottom(r), top = bottom + 18;
         initControl(&userManagementState.nameButtons[r - 1],
                     {.kind = kindPushButton, .left = 130, .right = 390, .bottom = bottom, .top = top, .value = 1,
-                     .caption = user.key != 0 ? user.name : "", .previous = previous});
+                     .caption = user.key != 0 ? user.name : ""});
         initControl(&userManagementState.tessituraButtons[r - 1],
                     {.kind = kindPopupOpener, .left = 500, .right = 572, .bottom = bottom, .top = top, .value = 1,
-                     .caption = user.key != 0 ? tessituraName(user.tessitura) : "",
-                     .previous = &userManagementState.nameButtons[r - 1]});
+                     .caption = user.key != 0 ? tessituraName(user.tessitura) : ""});
         initControl(&userManagementState.deleteButtons[r - 1],
                     {.kind = kindPushButton, .left = 620, .right = 657, .bottom = bottom, .top = top, .value = 1,
-                     .caption = "Del", .previous = &userManagementState.tessituraButtons[r - 1]});
-        previous = &userManagementState.deleteButtons[r - 1];
+                     .caption = "Del"});
     }
     for (int r = 1; r <= userRowCount; ++r) {
         const int32_t bottom = rowBottom(r), top = bottom + 18;
         initControl(&userManagementState.importButtons[r - 1],
                     {.kind = kindPushButton, .left = 720, .right = 787, .bottom = bottom, .top = top, .value = 1,
-                     .caption = "Import", .previous = previous});
-        previous = &userManagementState.importButtons[r - 1];
+                     .caption = "Import"});
     }
+    linkTableChain(userManagementInput, ChainEnd::ring);
 }
 
 static void createUserManagementControls()
 {
     initControl(&userManagementState.aboutButton,
                 {.kind = kindPushButton, .left = 620, .right = 683, .bottom = 680, .top = 698, .value = 1,
-                 .caption = "About", .previous = &userManagementState.exitButton});
-    buildUserRows();
+                 .caption = "About"});
     initControl(&userManagementState.newUserField,
                 {.id = newUserFieldId, .kind = kindTextField, .left = 130, .right = 390, .bottom = 388, .top = 406,
-                 .value = 1, .previous = &userManagementState.importButtons[userRowCount - 1]});
+                 .value = 1});
     initControl(&userManagementState.newUserTessituraButton,
                 {.kind = kindPopupOpener, .left = 500, .right = 572, .bottom = 388, .top = 406, .value = 1,
-                 .caption = "high", .previous = &userManagementState.newUserField});
+                 .caption = "high"});
     initControl(&userManagementState.addUserButton,
                 {.kind = kindPushButton, .left = 620, .right = 657, .bottom = 388, .top = 406, .value = 1,
-                 .caption = "Add", .previous = &userManagementState.newUserTessituraButton});
+                 .caption = "Add"});
     initControl(&userManagementState.deletionPasswordField,
                 {.id = passwordFieldId, .kind = kindPasswordField, .left = 130, .right = 470, .bottom = 344, .top = 362,
-                 .value = 1, .previous = &userManagementState.addUserButton});
+                 .value = 1});
     initControl(&userManagementState.authorizeButton,
                 {.kind = kindPushButton, .left = 500, .right = 609, .bottom = 344, .top = 362, .value = 1,
-                 .caption = "Authorize", .previous = &userManagementState.deletionPasswordField});
+                 .caption = "Authorize"});
     initControl(&userManagementState.exitButton,
                 {.kind = kindPushButton, .left = 620, .right = 669, .bottom = 158, .top = 176, .value = 1,
-                 .caption = "Exit", .previous = &userManagementState.authorizeButton});
+                 .caption = "Exit"});
+    buildUserRows(); // last: it links the ring of them all
     // The users file keeps 40 characters of a name and of the password.
     userManagementState.newUserField.editLimit = maxNameLength;
     userManagementState.deletionPasswordField.editLimit = maxNameLength;
     userManagementState.deletionPasswordField.plainValue = &userManagementState.deletionPasswordText;
-    describeControls();
     delOrAddActed = false;
     ignoringRelease = false;
     userManagementTextFont = font9By15;
@@ -599,23 +598,16 @@ static void handleUserManagementAction() { templateHandleAction(userManagementIn
 
 // The controls in their drawing order: About, rows 1..5 (name, tessitura,
 // Del), row 6 the other way round, the imports, then the lower rows.
-static const std::array<ControlRecord *, controlCount> drawingOrder = [] {
+static const std::vector<ControlRecord *> drawingOrder = [] {
     UserManagementState &s = userManagementState;
-    std::array<ControlRecord *, controlCount> order{};
-    size_t i = 0;
-    order[i++] = &s.aboutButton;
-    for (int r = 1; r < userRowCount; ++r) {
-        order[i++] = &s.nameButtons[r - 1];
-        order[i++] = &s.tessituraButtons[r - 1];
-        order[i++] = &s.deleteButtons[r - 1];
-    }
-    order[i++] = &s.deleteButtons[userRowCount - 1];
-    order[i++] = &s.tessituraButtons[userRowCount - 1];
-    order[i++] = &s.nameButtons[userRowCount - 1];
-    for (ControlRecord &c : s.importButtons) order[i++] = &c;
-    for (ControlRecord *c : {&s.newUserField, &s.newUserTessituraButton, &s.addUserButton, &s.deletionPasswordField,
-                             &s.authorizeButton, &s.exitButton})
-        order[i++] = c;
+    std::vector<ControlRecord *> order = {&s.aboutButton};
+    for (int r = 1; r < userRowCount; ++r)
+        order.insert(order.end(), {&s.nameButtons[r - 1], &s.tessituraButtons[r - 1], &s.deleteButtons[r - 1]});
+    order.insert(order.end(), {&s.deleteButtons[userRowCount - 1], &s.tessituraButtons[userRowCount - 1],
+                               &s.nameButtons[userRowCount - 1]});
+    for (ControlRecord &c : s.importButtons) order.push_back(&c);
+    order.insert(order.end(), {&s.newUserField, &s.newUserTessituraButton, &s.addUserButton, &s.deletionPasswordField,
+                               &s.authorizeButton, &s.exitButton});
     return order;
 }();
 
@@ -676,4 +668,5 @@ const ScreenHandlers userManagementScreenHandlers = {
     .drawControls = drawUserManagementControls,
     .handleAction = handleUserManagementAction,
     .display = displayUserManagementScreen,
+    .input = &userManagementInput,
 };

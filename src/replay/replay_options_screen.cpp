@@ -413,7 +413,7 @@ static void replayOptionsAction(int32_t code)
 // ---- Input -------------------------------------------------------------
 
 #define RO(c) &replayOptions.controls[c]
-static TemplateControl replayOptionsControls[replayOptionsControlCount] = {
+static TemplateControl replayOptionsControls[] = {
     {.control = RO(roReplay), .leftReleaseCode = replayAction,
      .releaseHint = "Release Button to start the exercice with the selected options",
      .clickHint = "Click to start the exercice with the selected options", .returnCode = replayAction},
@@ -477,9 +477,8 @@ static TemplateControl replayOptionsControls[replayOptionsControlCount] = {
 };
 #undef RO
 
-static const ScreenInput replayOptionsInput = {
+static ScreenInput replayOptionsInput = {
     .controls = replayOptionsControls,
-    .controlCount = replayOptionsControlCount,
     .pending = &replayOptions.pendingAction,
     .deferred = &replayOptions.deferredAction,
     .phase = &replayOptions.phase,
@@ -649,4 +648,5 @@ const ScreenHandlers replayOptionsScreenHandlers = {
     .handleAction = handleReplayOptionsAction,
     .display = displayReplayOptionsScreen,
     .enter = enterReplayOptions,
+    .input = &replayOptionsInput,
 };

@@ -50,9 +50,8 @@ TemplateControl replayControls[] = {
      .clickHint = "Click to move analyze cursor to desired location"},
 };
 
-const ScreenInput replayInput = {
+ScreenInput replayInput = {
     .controls = replayControls,
-    .controlCount = 3,
     .pending = &s.pendingAction,
     .deferred = &s.deferredAction,
     .phase = &s.inputPhase,
@@ -237,10 +236,11 @@ void setUpReplayScreen()
                  .caption = "Quit"});
     initControl(&s.pauseControl,
                 {.kind = kindPushButton, .left = 640, .right = 703, .bottom = 15, .top = 35, .value = 1,
-                 .caption = "Pause", .previous = &s.quitControl});
+                 .caption = "Pause"});
     initControl(&s.analyseCursor,
-                {.kind = kindHorizontalPicker, .left = 490, .right = 940, .bottom = 70, .top = 90, .value = 1,
-                 .previous = &s.pauseControl});
+                {.kind = kindHorizontalPicker, .left = 490, .right = 940, .bottom = 70, .top = 90, .value = 1});
+    // The chain runs in creation order (Quit first), not the table's.
+    linkControlChain({&s.quitControl, &s.pauseControl, &s.analyseCursor});
     lessonScreenFont = 2;
     s.inputPhase = 0;
 }
@@ -265,4 +265,5 @@ const ScreenHandlers replayScreenHandlers = {
     .drawControls = drawReplayControls,
     .handleAction = handleReplayAction,
     .display = displayReplayScreen,
+    .input = &replayInput,
 };

@@ -1,8 +1,9 @@
-// A control added to a screen is drawn, in its state, and hit at every
+// A control added to a screen (a row appended to its table, and nothing
+// else, common/added_control.h) is drawn, in its state, lit and hit at every
 // frame, whether the frame draws its staying layers or copies them back
-// (frame/layered_frame.h): on a model screen (About) and on the options
-// dialog, in a real window (the test rig's X server). The screen's own
-// drawControls draws it; nothing else names it.
+// (frame/layered_frame.h): on a model screen (About), on the options dialog,
+// which draws its table, and on the lesson menu, whose rows change with its
+// state, in a real window (the test rig's X server).
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <cstdio>
@@ -45,7 +46,7 @@ namespace {
     loadFramePictures();
     resetToolkitState();
     aboutScreenHandlers.create();
-    addControlToScreen(aboutScreenId, 700, 300);
+    addControlToScreen(aboutScreenId, 700, 300, AddedDrawing::afterOwnControls);
     currentScreen = aboutScreenId;
     displayCurrentScreen(); // the entry frame
     checkAddedControl(10);
@@ -63,7 +64,7 @@ namespace {
     currentUserKey = 1;
     currentLesson = 2;
     setUpExerciseOptions();
-    addControlToScreen(exerciseOptionsScreenId, 800, 262);
+    addControlToScreen(exerciseOptionsScreenId, 800, 262, AddedDrawing::byTable);
     currentScreen = exerciseOptionsScreenId;
     displayCurrentScreen(); // the entry frame opens the dialog
     if (optionsScreen.state != optionsDialog) _exit(2);
@@ -71,7 +72,8 @@ namespace {
 }
 
 // The lesson menu of lesson 3 with its picture: the control among the
-// panels, between Prev and the delay dial.
+// panels, between Prev and the delay dial. Its set-up makes its live rows,
+// so the row comes after it.
 [[noreturn]] void addToLessonMenu()
 {
     openTestWindow("added_control_menu");
@@ -82,9 +84,9 @@ namespace {
     lessonMenuScreenHandlers.create();
     enterLessonMenu();
     shownLesson = 3;
-    addControlToScreen(lessonMenuScreenId, 330, 200);
     currentScreen = lessonMenuScreenId;
-    displayCurrentScreen(); // the set-up, which loads the picture
+    lessonMenuScreenHandlers.display(); // the set-up, which loads the picture
+    addControlToScreen(lessonMenuScreenId, 330, 200, AddedDrawing::afterOwnControls);
     checkAddedControl(30);
 }
 

@@ -8,6 +8,7 @@
 #include "frame/control_drawing.h"
 #include "frame/dispatch.h"
 #include "frame/frame_stats.h"
+#include "frame/input_template.h"
 #include "common/window_pixels.h"
 
 AddedControl added;
@@ -15,6 +16,9 @@ AddedControl added;
 namespace {
 
 int32_t addedTo = -1;
+ScreenInput *addedInput = nullptr;
+std::span<const TemplateControl> tableBefore;
+std::vector<TemplateControl> rows; // the screen's rows and the added one
 ScreenHandlers wrapped;
 
 void drawWithAdded()
@@ -23,33 +27,42 @@ void drawWithAdded()
     drawControl(&added.control);
 }
 
-void passiveMotionWithAdded(int x, int y)
-{
-    if (const ScreenHandlers *real = screenHandlersFor(addedTo); real->passiveMotion) real->passiveMotion(x, y);
-    controlMouseHover(x, y, &added.control, 0);
-}
-
-void mouseWithAdded(int button, int state, int x, int y)
-{
-    if (const ScreenHandlers *real = screenHandlersFor(addedTo); real->mouse) real->mouse(button, state, x, y);
-    if (button == 0 && state == 1 && controlContains(added.control, x, y)) ++added.clicks;
-}
-
 const ScreenHandlers *lookupWithAdded(int32_t id) { return id == addedTo ? &wrapped : screenHandlersFor(id); }
 
 } // namespace
 
-void addControlToScreen(int32_t id, int32_t left, int32_t bottom)
+void addControlToScreen(int32_t id, int32_t left, int32_t bottom, AddedDrawing drawing)
 {
+    const ScreenHandlers *real = screenHandlersFor(id);
     addedTo = id;
-    wrapped = *screenHandlersFor(id);
-    wrapped.drawControls = drawWithAdded;
-    wrapped.passiveMotion = passiveMotionWithAdded;
-    wrapped.mouse = mouseWithAdded;
+    addedInput = real->input;
     initControl(&added.control, {.kind = kindPushButton, .left = left, .right = left + 80, .bottom = bottom,
                                  .top = bottom + 18, .value = 1, .caption = "Added"});
     added.clicks = 0;
+    tableBefore = addedInput->controls;
+    rows.assign(tableBefore.begin(), tableBefore.end());
+    rows.push_back({.control = &added.control, .leftReleaseCode = addedControlAction,
+                    .releaseHint = "Release Button to try the added control",
+                    .clickHint = "Click to try the added control"});
+    addedInput->controls = rows;
+    wrapped = *real;
+    if (drawing == AddedDrawing::afterOwnControls) wrapped.drawControls = drawWithAdded;
     setScreenLookup(lookupWithAdded);
+}
+
+void removeAddedControl()
+{
+    if (addedInput != nullptr) addedInput->controls = tableBefore;
+    addedInput = nullptr;
+    addedTo = -1;
+    setScreenLookup(screenHandlersFor);
+}
+
+void clickAddedControl()
+{
+    mouseCurrentScreen(0, 0, addedX(), addedY());
+    mouseCurrentScreen(0, 1, addedX(), addedY());
+    if (addedInput != nullptr && *addedInput->deferred == addedControlAction) ++added.clicks;
 }
 
 bool showsAddedControl(const std::vector<uint8_t> &pixels)
@@ -76,7 +89,13 @@ int checkAddedControlFrames(const std::function<void(int frame)> &show)
 {
     int copiedIdle = 0, copiedLit = 0;
     for (int frame = 0; frame < 30; ++frame) {
-        if (frame == 10) passiveMotionCurrentScreen(addedX(), addedY());
+        if (frame == 10) {
+            passiveMotionCurrentScreen(addedX(), addedY());
+            if (added.control.state != stateHover) {
+                std::fprintf(stderr, "the pointer on the added control left it in state %d\n", added.control.state);
+                return 4;
+            }
+        }
         if (frame == 20) passiveMotionCurrentScreen(0, 0);
         const int64_t copies = frameStats.layersCopied;
         show(frame);
@@ -92,7 +111,6 @@ int checkAddedControlFrames(const std::function<void(int frame)> &show)
         std::fprintf(stderr, "%d resting and %d lit frames copied\n", copiedIdle, copiedLit);
         return 2;
     }
-    mouseCurrentScreen(0, 0, addedX(), addedY());
-    mouseCurrentScreen(0, 1, addedX(), addedY());
+    clickAddedControl();
     return added.clicks == 1 ? 0 : 3;
 }

@@ -66,7 +66,6 @@ TemplateControl controls[] = {
 
 const ScreenInput screen = {
     .controls = controls,
-    .controlCount = 4,
     .pending = &pending,
     .deferred = &deferred,
     .phase = &phase,
@@ -100,19 +99,19 @@ protected:
         realPassword = "secret";
         chosenList = chosenItem = finishedField = -1;
         actionsRun = 0;
-        // A ring: the last control is created first's predecessor.
         initControl(&button,
                     {.kind = kindPushButton, .left = 100, .right = 160, .bottom = 100, .top = 118, .value = 1,
-                     .caption = "Do", .previous = &passwordField});
+                     .caption = "Do"});
         initControl(&opener,
                     {.kind = kindPopupOpener, .left = 200, .right = 272, .bottom = 300, .top = 318, .value = 1,
-                     .caption = "high", .previous = &button});
+                     .caption = "high"});
         initControl(&nameField,
                     {.id = 1, .kind = kindTextField, .left = 100, .right = 400, .bottom = 400, .top = 418, .value = 1,
-                     .caption = "Ann", .previous = &opener});
+                     .caption = "Ann"});
         initControl(&passwordField,
                     {.id = 2, .kind = kindPasswordField, .left = 100, .right = 400, .bottom = 500, .top = 518,
-                     .value = 1, .caption = "******", .previous = &nameField});
+                     .value = 1, .caption = "******"});
+        linkTableChain(screen, ChainEnd::ring);
         nameField.editLimit = maxNameLength;
         passwordField.editLimit = maxNameLength;
         passwordField.plainValue = &realPassword;
@@ -365,6 +364,56 @@ TEST_F(InputTemplate, TabWalksTheRingOfFields)
     type("\r");
     frame();
     EXPECT_FALSE(textEditActive);
+}
+
+// A row appended to the table, and nothing else: the template tests it
+// like the others and the ring runs through it.
+TEST_F(InputTemplate, ARowAppendedToTheTableIsTestedAndJoinsTheRing)
+{
+    ControlRecord ageField;
+    initControl(&ageField, {.id = 3, .kind = kindTextField, .left = 100, .right = 400, .bottom = 600, .top = 618,
+                            .value = 1, .caption = "40"});
+    const TemplateControl rows[] = {controls[0], controls[1], controls[2], controls[3],
+                                    {.control = &ageField, .leftReleaseCode = 24, .releaseHint = "Release Button to age",
+                                     .clickHint = "Click to age"}};
+    ScreenInput withAge = screen;
+    withAge.controls = rows;
+    linkTableChain(withAge, ChainEnd::ring);
+    EXPECT_EQ(nextFieldInChain(&passwordField), &ageField);
+    EXPECT_EQ(nextFieldInChain(&ageField), &nameField);
+
+    templatePassiveMotion(withAge, 300, gy(610));
+    EXPECT_EQ(ageField.state, stateHover);
+    EXPECT_EQ(hintLine, "Click to age");
+    templateMotion(withAge, 300, gy(610));
+    EXPECT_EQ(hintLine, "Release Button to age");
+    templateMouse(withAge, 0, 0, 300, gy(610));
+    templateMouse(withAge, 0, 1, 300, gy(610));
+    EXPECT_EQ(ageField.state, stateLeftReleased);
+    EXPECT_EQ(pending, 24);
+    EXPECT_EQ(deferred, 24);
+}
+
+TEST(Controls, ChainsLinkInTheOrderGiven)
+{
+    ControlRecord a, b, c;
+    for (ControlRecord *r : {&a, &b, &c}) initControl(r, {.kind = kindPushButton, .value = 1});
+    linkControlChain({&b, &a, &c});
+    EXPECT_EQ(b.next, &a);
+    EXPECT_EQ(a.next, &c);
+    EXPECT_EQ(c.next, nullptr);
+    ControlRecord row[3];
+    linkControlChain(row, ChainEnd::ring);
+    EXPECT_EQ(row[0].next, &row[1]);
+    EXPECT_EQ(row[1].next, &row[2]);
+    EXPECT_EQ(row[2].next, &row[0]);
+    // Controls after the table's rows follow its last row.
+    const TemplateControl table[] = {{.control = &c}, {.control = &a}};
+    const ScreenInput s = {.controls = table};
+    linkTableChain(s, ChainEnd::nil, {&b});
+    EXPECT_EQ(c.next, &a);
+    EXPECT_EQ(a.next, &b);
+    EXPECT_EQ(b.next, nullptr);
 }
 
 TEST_F(InputTemplate, AlertsBlockInputUntilDismissedAndRunTheirFollowUp)

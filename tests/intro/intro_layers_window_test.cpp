@@ -250,18 +250,29 @@ void openIntroWindow(const char *name, IntroWorld &w)
 }
 
 // Thirty frames of topic 4 (the mock at lesson 1, the teacher talking over
-// it) with a control added to the screen: the pointer rests on it from the
-// tenth frame to the twentieth, then it is clicked. Every frame shows it in
-// its state, frames copy both while it rests and while it is lit.
+// it) with a control added to the screen (a row appended to its table
+// before it creates its controls, and nothing else): the chain runs through
+// it to the mock's buttons, the pointer rests on it from the tenth frame to
+// the twentieth, then it is clicked. Every frame shows it in its state,
+// frames copy both while it rests and while it is lit.
 [[noreturn]] void addControl()
 {
     IntroWorld w;
+    addControlToScreen(introLessonScreenId, 1000, 720, AddedDrawing::byTable);
     openIntroWindow("intro_added_control", w);
-    addControlToScreen(introLessonScreenId, 1000, 720);
+    const IntroLessonState &s = introLesson;
+    const std::vector<const ControlRecord *> chain = {&s.previousPage, &s.nextPage, &s.quit, &added.control,
+                                                      &s.mockPrev, &s.mockNext, &s.mockStartLesson};
+    std::vector<const ControlRecord *> walked;
+    walkChain(&introLesson.previousPage, [&](ControlRecord *c) { walked.push_back(c); });
+    if (walked != chain) fail(4, "the chain does not run through the added control");
     startRun(4, 6240);
     int copiedIdle = 0, copiedLit = 0;
     for (int frame = 0; frame < 30; ++frame) {
-        if (frame == 10) passiveMotionCurrentScreen(addedX(), addedY());
+        if (frame == 10) {
+            passiveMotionCurrentScreen(addedX(), addedY());
+            if (added.control.state != stateHover) fail(5, "the pointer did not light the added control");
+        }
         if (frame == 20) passiveMotionCurrentScreen(0, 0);
         const int64_t copies = frameStats.layersCopied;
         introFrame();
@@ -273,8 +284,7 @@ void openIntroWindow(const char *name, IntroWorld &w)
     }
     if (copiedIdle < 10 || copiedLit < 5)
         fail(2, std::to_string(copiedIdle) + " resting and " + std::to_string(copiedLit) + " lit frames copied");
-    mouseCurrentScreen(0, 0, addedX(), addedY());
-    mouseCurrentScreen(0, 1, addedX(), addedY());
+    clickAddedControl();
     if (added.clicks != 1) fail(3, "the click did not reach the added control");
     _exit(0);
 }

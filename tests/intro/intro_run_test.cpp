@@ -3,7 +3,9 @@
 // resources left when the lesson ends; navigation in every topic.
 #include "intro_fakes.h"
 
+#include "common/added_control.h"
 #include "frame/controls.h"
+#include "frame/dispatch.h"
 #include "frame/message_panel.h"
 #include "base/shared.h"
 #include "frame/timer.h"
@@ -336,6 +338,40 @@ TEST_F(IntroRun, ClicksWhileWaitingForTheTimerDoNothing)
     click(introLesson.nextPage);
     EXPECT_EQ(introLesson.pendingAction, 0);
     EXPECT_EQ(introLesson.deferredAction, 0);
+}
+
+// A control added as a developer adds one: a row appended to the screen's
+// table before the screen creates its controls, and nothing else. The chain
+// runs through it on to the overview mock's buttons, the pointer lights it
+// with its hint and a click posts its code.
+TEST_F(IntroRun, ARowAppendedToTheTableIsChainedLitAndClicked)
+{
+    struct Restore {
+        ~Restore()
+        {
+            removeAddedControl();
+            introLessonScreenHandlers.create();
+        }
+    } restore;
+    addControlToScreen(introLessonScreenId, 1000, 720, AddedDrawing::byTable);
+    introLessonScreenHandlers.create(); // as the loading screen does
+    const IntroLessonState &s = introLesson;
+    const std::vector<const ControlRecord *> chain = {&s.previousPage, &s.nextPage, &s.quit, &added.control,
+                                                      &s.mockPrev, &s.mockNext, &s.mockStartLesson};
+    std::vector<const ControlRecord *> walked;
+    walkChain(&introLesson.previousPage, [&](ControlRecord *c) { walked.push_back(c); });
+    EXPECT_EQ(walked, chain);
+
+    loadAndWait();
+    currentScreen = introLessonScreenId;
+    passiveMotionCurrentScreen(addedX(), addedY());
+    EXPECT_EQ(added.control.state, stateHover);
+    EXPECT_EQ(hintLine, "Click to try the added control");
+    clickAddedControl();
+    EXPECT_EQ(added.clicks, 1);
+    introFrame(); // the screen runs the code, which is none of its own
+    EXPECT_EQ(introLesson.topic, 1);
+    EXPECT_EQ(introLesson.pendingAction, 0);
 }
 
 TEST_F(IntroRun, FastPagingPastTopicTwosLoadingStillLoadsTheDiagrams)

@@ -273,13 +273,15 @@ void setUpExerciseWindow(const char *name)
     _exit(0);
 }
 
-// A second control added to the screen's drawControls, over the singing
-// phase's frames (the marker growing, the test recording running, its
-// staying layers copied back): drawn in its state and hit at every frame.
+// A second control added to the screen (a row appended to its table; its
+// drawControls draws its own order, so it draws the control after Quit),
+// over the singing phase's frames (the marker growing, the test recording
+// running, its staying layers copied back): drawn in its state, lit and hit
+// at every frame.
 [[noreturn]] void addControlToTheExercise()
 {
     setUpExerciseWindow("exercise_added_control");
-    addControlToScreen(firstExerciseScreenId, 880, 70);
+    addControlToScreen(firstExerciseScreenId, 880, 70, AddedDrawing::afterOwnControls);
     const int failed = checkAddedControlFrames([](int frame) {
         Case at = cases[5]; // sing
         at.step += frame;

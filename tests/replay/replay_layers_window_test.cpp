@@ -289,8 +289,9 @@ void drawAndHash(const ReplayFrame &f)
     _exit(0);
 }
 
-// A control added to the replay screen (its drawControls draws it) is
-// drawn in its state at every frame, copied or not, and hit.
+// A control added to the replay screen (a row appended to its table; its
+// drawControls draws its own order, so it draws the control after its own)
+// is drawn in its state at every frame, copied or not, lit and hit.
 int addedCopiedIdle = 0, addedCopiedLit = 0;
 
 void drawAndCheckAdded(const ReplayFrame &f)
@@ -314,7 +315,7 @@ void drawAndCheckAdded(const ReplayFrame &f)
     openReplayWindow(data, folder);
     drawChecked = drawAndCheckAdded;
     setUpReplay();
-    addControlToScreen(replayScreenId, 720, 40);
+    addControlToScreen(replayScreenId, 720, 40, AddedDrawing::afterOwnControls);
     int32_t playing = 0;
     frameTime = 1000;
     lastFrame = ReplayFrame{};
@@ -322,9 +323,12 @@ void drawAndCheckAdded(const ReplayFrame &f)
         frameTime += 46;
         audioClockMs = static_cast<int32_t>(std::lround(1000.0 * static_cast<double>(samplesConsumed) / 44100.0));
         if (replayRun.running && lastFrame.kind == ReplayFrameKind::playing) ++playing;
-        if (playing == 40) passiveMotionCurrentScreen(addedX(), addedY());
+        if (playing == 40) {
+            passiveMotionCurrentScreen(addedX(), addedY());
+            if (added.control.state != stateHover) _exit(33); // the pointer did not light it
+        }
         if (playing == 80) passiveMotionCurrentScreen(300, 300);
-        if (playing == 90) click(addedX(), addedY());
+        if (playing == 90) clickAddedControl();
         displayCurrentScreen();
     }
     std::fprintf(stderr, "%d resting and %d lit frames copied\n", addedCopiedIdle, addedCopiedLit);

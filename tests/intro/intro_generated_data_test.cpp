@@ -91,6 +91,10 @@ TEST(IntroGeneratedData, LoadsWholeAndRunsToTheEndWithRealSounds)
 {
     const std::string data = generatedData();
     openNullAudio();
+    // The counts start at 0 in every run of the test in this process.
+    uploaded = deleted = fakeClock = plays = silentPlays = 0;
+    uploadedSizes.clear();
+    for (double &s : clipSeconds) s = 0;
     soundsDir = data + "sounds/";
     imagesDir = data + "images.prod/";
     userDataDirAlt = data;

@@ -2,6 +2,7 @@
 // lesson, the note statistics level, time-line counts, graph cells, table
 // cells and the export form.
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -64,7 +65,8 @@ TEST(ResultsScore, ScoreTitleAndTallyByExerciseType)
 TEST(ResultsTally, PitchBlocksFollowTheReachedNotes)
 {
     resetRun();
-    static UserRecord record{};
+    const auto recordHeld = std::make_unique<UserRecord>(); // 150 KB, zeroed in every run
+    UserRecord &record = *recordHeld;
     lessonNoteCount = 2;
     lessonNotes[0].letter = 'C';
     lessonNotes[0].soundingStaff = staffValueOfNote(27);
@@ -95,7 +97,8 @@ TEST(ResultsTally, PitchBlocksFollowTheReachedNotes)
     EXPECT_EQ(d4.blocksNear, 0); // a pitch status is no pitch
 
     // Block times of 0 never reach a note.
-    static UserRecord untouched{};
+    const auto untouchedHeld = std::make_unique<UserRecord>();
+    UserRecord &untouched = *untouchedHeld;
     for (int b = 0; b < 4; ++b) blockTimeMs[b] = 0;
     lessonNotes[0].reachedMs = -1;
     addPitchTally(untouched);
@@ -123,7 +126,8 @@ TEST(ResultsTally, RhythmOnsetsByLengthClassAndPredecessor)
         lessonNotes[i].onsetPeakLevel = notes[i].onsetLevel;
     }
     lessonNoteCount = 6;
-    static UserRecord record{};
+    const auto recordHeld = std::make_unique<UserRecord>();
+    UserRecord &record = *recordHeld;
     nextMelodyNote = 1;
     addRhythmTally(record);
     for (const RhythmTally &t : record.rhythmTallies) ASSERT_EQ(t.notes[0] + t.notes[1], 0);

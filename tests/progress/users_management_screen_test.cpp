@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "frame/message_panel.h"
@@ -423,6 +425,19 @@ TEST_F(UserManagementTest, ImportKeepsAFailedUserWholeAndSavesASuccess)
     screen.frame();
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(alertLines[0], noFileChooserMessage);
+    dismissAlert();
+
+    // A chooser found again and cancelled is a cancel, no longer the
+    // missing chooser.
+    const std::string bin = dir + "/bin";
+    ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+    std::ofstream(bin + "/zenity") << "#!/bin/sh\nexit 1\n";
+    ASSERT_EQ(::chmod((bin + "/zenity").c_str(), 0755), 0);
+    setenv("PATH", bin.c_str(), 1);
+    screen.click(userManagementState.importButtons[0]);
+    screen.frame();
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(alertLines[0], "Import canceled");
 }
 
 } // namespace

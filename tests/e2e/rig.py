@@ -220,6 +220,41 @@ def end_helpers():
 
 atexit.register(end_helpers)
 
+
+def adopt_orphans(test):
+    """Makes this process a child subreaper for the test's length: what a
+    tool leaves running when it ends becomes this process's child, which
+    live_children() then lists."""
+    PR_SET_CHILD_SUBREAPER = 36
+    libc = ctypes.CDLL(None, use_errno=True)
+    test.assertEqual(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0)
+    test.addCleanup(libc.prctl, PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0)
+
+
+def live_children():
+    """(pid, command line) of the live processes whose parent is this one,
+    after reaping the ones that already ended."""
+    while True:
+        try:
+            if os.waitpid(-1, os.WNOHANG)[0] == 0:
+                break
+        except ChildProcessError:
+            break
+    me, found = os.getpid(), []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except (OSError, IndexError):
+            continue
+        if int(fields[1]) == me and fields[0] != "Z":
+            found.append((int(entry), command))
+    return found
+
 # A test process that runs over DEADLINE seconds (ctest kills a test at 600 s
 # without a word) says what it was waiting for, ends its helpers and programs
 # (removing their homes; and a rig of its own) and exits with 1. TARNOVA_TEST_DEADLINE changes it.

@@ -4,7 +4,6 @@ program it drives died. Nothing is left in its TMPDIR (the program's home
 with its data folder, its own folder, a rig of its own) and no process
 it started is left running."""
 
-import ctypes
 import glob
 import os
 import shutil
@@ -18,28 +17,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import rig  # noqa: E402
 
 TOOL = os.path.join(rig.source_dir(), "tools", "frame-table")
-
-
-def _children():
-    """Live processes whose parent is this one (a child subreaper)."""
-    while True:
-        try:
-            if os.waitpid(-1, os.WNOHANG)[0] == 0:
-                break
-        except ChildProcessError:
-            break
-    found = []
-    for entry in os.listdir("/proc"):
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            with open("/proc/%s/cmdline" % entry, "rb") as f:
-                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
-        except (OSError, IndexError):
-            continue
-        if int(fields[1]) == os.getpid() and fields[0] != "Z":
-            found.append((int(entry), command))
-    return found
 
 
 def _program_on_setup(tmp):
@@ -62,11 +39,7 @@ def _program_on_setup(tmp):
 
 class FrameTableEnds(unittest.TestCase):
     def setUp(self):
-        # What the tool leaves running comes to this process when it ends.
-        PR_SET_CHILD_SUBREAPER = 36
-        libc = ctypes.CDLL(None, use_errno=True)
-        self.assertEqual(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0)
-        self.addCleanup(libc.prctl, PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0)
+        rig.adopt_orphans(self)
 
     def test_every_way_out_leaves_nothing_in_its_tmpdir_and_nothing_running(self):
         rig_env = rig.ensure_rig()
@@ -95,10 +68,10 @@ class FrameTableEnds(unittest.TestCase):
         ]
         for what, extra, env, moment, action, code, text in cases:
             with self.subTest(what):
-                before = {pid for pid, _ in _children()}  # a rig of this test's own
+                before = {pid for pid, _ in rig.live_children()}  # a rig of this test's own
 
                 def started():
-                    return [c for c in _children() if c[0] not in before]
+                    return [c for c in rig.live_children() if c[0] not in before]
                 tmp = tempfile.mkdtemp(prefix="tarnova-frametable.")
                 self.addCleanup(shutil.rmtree, tmp, True)
                 log_path = tmp + ".log"

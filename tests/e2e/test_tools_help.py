@@ -5,7 +5,6 @@ a count or a file name, no package check, build or run, no process left
 running, no file written in the checkout, the build, the home or the TMPDIR
 it was given."""
 
-import ctypes
 import os
 import shutil
 import signal
@@ -71,39 +70,9 @@ def snapshot(*roots):
     return seen
 
 
-def _children():
-    """Live processes whose parent is this one (as child subreaper, what a
-    tool left running comes here when the tool ends)."""
-    while True:  # reap the ones that already ended
-        try:
-            pid, _ = os.waitpid(-1, os.WNOHANG)
-        except ChildProcessError:
-            break
-        if pid == 0:
-            break
-    me, found = os.getpid(), []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            with open("/proc/%s/cmdline" % entry, "rb") as f:
-                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
-        except OSError:
-            continue
-        if int(fields[1]) == me and fields[0] != "Z":
-            found.append((int(entry), command))
-    return found
-
-
 class ToolsHelp(unittest.TestCase):
     def setUp(self):
-        # Orphaned descendants of a tool become this process's children.
-        PR_SET_CHILD_SUBREAPER = 36
-        libc = ctypes.CDLL(None, use_errno=True)
-        self.assertEqual(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0)
-        self.addCleanup(libc.prctl, PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0)
+        rig.adopt_orphans(self)
         self.sandbox = tempfile.mkdtemp(prefix="tarnova-help.")
         self.addCleanup(shutil.rmtree, self.sandbox, True)
         shims = os.path.join(self.sandbox, "shims")
@@ -124,7 +93,7 @@ class ToolsHelp(unittest.TestCase):
                         TMPDIR=self.tmp,
                         # A Python tool's bytecode cache is not the tool doing something.
                         PYTHONDONTWRITEBYTECODE="1")
-        self.assertEqual(_children(), [])
+        self.assertEqual(rig.live_children(), [])
 
     def run_help(self, command):
         """Runs command + --help; (exit code, stdout, stderr), the whole group
@@ -145,7 +114,7 @@ class ToolsHelp(unittest.TestCase):
                             else [])
         before = snapshot(*roots)
         code, out, err = self.run_help(command)
-        left = _children()
+        left = rig.live_children()
         for pid, _ in left:
             os.kill(pid, signal.SIGKILL)
         called = open(self.called).read() if os.path.exists(self.called) else ""

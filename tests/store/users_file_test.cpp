@@ -562,10 +562,11 @@ TEST_F(UsersFile, DamagedTimeLineDaysAndScoreRecordsStopWithWhereTheyAre)
 // user's days reads them and names that user.
 TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     // Admin (slot 0, key 1) and Cid (slot 2, key 3) train on 3 days, Bea
-    // (slot 1, key 2) on 5; each user's notes are 20 + key.
-    const int32_t daysOfKey[] = {0, 3, 5, 3};
+    // (slot 1, key 2) on all 100 (her first and last day are checked too);
+    // each user's notes are 20 + key.
+    const int32_t daysOfKey[] = {0, 3, 100, 3};
     struct Case {
         int32_t slot, day; // of the damaged day
         std::size_t at;    // in the day
@@ -580,6 +581,10 @@ TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
          false},
         {1, 1, 8 + 264 * 4 + 8, nan, 0,
          "user \"Bea\" \\(slot 1, key 2\\) day 1 field lessonBlock 4 slot 1 mean value nan", false},
+        {1, 0, 8 + 264 * 4, 0, -1, "user \"Bea\" \\(slot 1, key 2\\) day 0 field lessonBlock 4 slot 1 note value -1",
+         false},
+        {1, 99, 8 + 264 * 4 + 8, inf, 0,
+         "user \"Bea\" \\(slot 1, key 2\\) day 99 field lessonBlock 4 slot 1 mean value inf", false},
         {0, 2, 8 + 264 * 4 + 16, nan, 0,
          "user \"Admin\" \\(slot 0, key 1\\) day 2 field lessonBlock 4 slot 1 deviation value nan", true},
     };
@@ -589,9 +594,11 @@ TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
         addUser("Cid");
         static int32_t today;
         setTodayFunction([] { return today; });
-        for (today = 44000; today < 44005; ++today)
+        beginStoreUpdate();
+        for (today = 44000; today < 44100; ++today)
             for (int32_t key = 1; key <= 3; ++key)
                 if (today - 44000 < daysOfKey[key]) addTimeLineEntry(key, 4, blockWithNote(20 + key));
+        endStoreUpdate();
         setTodayFunction(nullptr);
         const off_t dayAt = static_cast<off_t>(c.slot * timeLineBlockSize + c.day * timeLineDaySize);
         std::vector<uint8_t> bad(timeLineDaySize);

@@ -5,12 +5,16 @@
 // TearDown does not) goes when the test ends too.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -79,6 +83,29 @@ struct StoreFolderTest : ::testing::Test {
         createScoreFile();
     }
 };
+
+// Runs `f` in a child process and returns how the child ended: 0 when `f`
+// returned and no expectation failed in it (the child prints its failures
+// as they happen), 255 when one failed, a stop's exit code, or 128 + the
+// signal that ended it. A stop ends its process at once, before any
+// TearDown: a start or an action over damaged files, which a fault could
+// stop, runs here, so that the stop ends the child alone and the test's
+// folder goes with the test.
+inline int exitCodeInChild(const std::function<void()> &f)
+{
+    waitForStoreWrites(); // the child has no writer thread
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool failedBefore = ::testing::Test::HasFailure();
+        f();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() && !failedBefore ? 255 : 0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 inline int32_t le32(const std::vector<uint8_t> &b, std::size_t at)
 {

@@ -135,6 +135,28 @@ std::string journalEntryName(const std::vector<uint8_t> &j, std::size_t head)
     return std::string(reinterpret_cast<const char *>(&j[head + 1]), j[head]);
 }
 
+// A start's first-use check (with the journal's recovery) over files the
+// test changed by hand, in a child: a stop there must fail the test, not end
+// it. Its standard error (the debug lines) goes to `logFile`. Returns 1 for
+// first use, 0 for none, or how the child ended otherwise (a stop's code).
+int firstUseCheckInChild(const std::string &logFile)
+{
+    return exitCodeInChild([&logFile] {
+        std::fflush(stderr);
+        const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (log < 0 || ::dup2(log, STDERR_FILENO) < 0) _exit(254);
+        const bool firstUse = usersFileNeedsFirstUse();
+        std::fflush(nullptr);
+        _exit(firstUse ? 1 : 0);
+    });
+}
+
+std::string textOf(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Sets a 64-bit field of a journal and makes its checksum right again.
 void setJournalField(std::vector<uint8_t> &j, std::size_t at, uint64_t value)
 {
@@ -359,8 +381,12 @@ TEST_F(StoreTransaction, JournalAtStart)
             EXPECT_EQ(kept, 1) << c.what;
             continue;
         }
-        loadUsersFiles();
-        loadScoreFile();
+        EXPECT_EQ(exitCodeInChild([] {
+                      loadUsersFiles();
+                      loadScoreFile();
+                  }),
+                  0)
+            << c.what;
         EXPECT_FALSE(exists("StoreJournal")) << c.what;
         EXPECT_EQ(readFile("UsersFile"), c.restoredOld ? oldUsers : newUsers) << c.what;
         EXPECT_EQ(readFile("ScoreFile"), c.restoredOld ? oldScores : newScores) << c.what;
@@ -402,10 +428,8 @@ TEST_F(StoreTransaction, AJournalWhoseFilesAreGoneIsSetAsideAndSetupFollows)
     ASSERT_FALSE(journal.empty());
     for (const char *name : {"UsersFile", "TimeLine", "ScoreFile"}) ASSERT_EQ(::unlink(path(name).c_str()), 0);
 
-    ::testing::internal::CaptureStderr();
-    const bool firstUse = usersFileNeedsFirstUse();
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(firstUse);
+    EXPECT_EQ(firstUseCheckInChild(dir + "/start.log"), 1);
+    const std::string log = textOf(dir + "/start.log");
     EXPECT_FALSE(exists("StoreJournal"));
     int kept = 0;
     for (const auto &entry : std::filesystem::directory_iterator(path(""))) {
@@ -466,10 +490,8 @@ TEST_F(StoreTransaction, AJournalWithOneFileGoneIsPlayedBackForTheOthers)
         ASSERT_NE(readFile(c.kept), *c.keptBefore) << c.gone << ": the action had changed " << c.kept;
         ASSERT_EQ(::unlink(path(c.gone).c_str()), 0);
 
-        ::testing::internal::CaptureStderr();
-        const bool firstUse = usersFileNeedsFirstUse();
-        const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(firstUse, c.firstUse) << c.gone;
+        EXPECT_EQ(firstUseCheckInChild(dir + "/start.log"), c.firstUse ? 1 : 0) << c.gone;
+        const std::string log = textOf(dir + "/start.log");
         EXPECT_EQ(readFile(c.kept), *c.keptBefore) << c.gone << ": " << c.kept << " not played back";
         EXPECT_FALSE(exists("StoreJournal")) << c.gone;
         int kept = 0;

@@ -26,6 +26,13 @@ LessonBlock blockWithNote(int32_t note)
 
 int32_t fixedToday() { return 43830; }
 
+// What a program start reads of the store.
+void start()
+{
+    loadUsersFiles();
+    loadScoreFile();
+}
+
 } // namespace
 
 using UsersFile = StoreFolderTest;
@@ -333,8 +340,13 @@ TEST_F(UsersFile, ADamagedRecordStopsWithItsSlotAndField)
         std::ofstream out(path("UsersFile"), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(edge.data()), static_cast<std::streamsize>(edge.size()));
     }
-    loadUsersFiles();
-    EXPECT_EQ(getUserCurrentLesson(2), 556);
+    // In a child, as every start over a file changed by hand here: a fault
+    // that stops it must fail the test, not end the test program.
+    EXPECT_EQ(exitCodeInChild([] {
+                  loadUsersFiles();
+                  EXPECT_EQ(getUserCurrentLesson(2), 556);
+              }),
+              0);
     usersFileDamagedOnPurpose = false;
 }
 
@@ -374,8 +386,11 @@ TEST_F(UsersFile, NonFiniteMeansAndDeviationsStopWithTheirSlotAndField)
         std::ofstream out(path("UsersFile"), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(edge.data()), static_cast<std::streamsize>(edge.size()));
     }
-    loadUsersFiles();
-    EXPECT_EQ(userRecords[1].lessonBlocks[0].slots[0].mean, big);
+    EXPECT_EQ(exitCodeInChild([big] {
+                  loadUsersFiles();
+                  EXPECT_EQ(userRecords[1].lessonBlocks[0].slots[0].mean, big);
+              }),
+              0);
     usersFileDamagedOnPurpose = false;
 }
 
@@ -426,12 +441,15 @@ TEST_F(UsersFile, SavesWriteEveryChangedRecordWhateverItsSlot)
         std::ofstream out(path("UsersFile"), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(odd.data()), static_cast<std::streamsize>(odd.size()));
     }
-    loadUsersFiles();
-    setUserCurrentLesson(1, 9);
-    const std::vector<uint8_t> saved = readFile("UsersFile");
-    EXPECT_EQ(saved, usersFileImage());
-    EXPECT_EQ(le32(saved, 2 * userRecordSize + 112), 556);
-    EXPECT_EQ(saved[12 * userRecordSize + 40], 0);
+    EXPECT_EQ(exitCodeInChild([this] {
+                  loadUsersFiles();
+                  setUserCurrentLesson(1, 9);
+                  const std::vector<uint8_t> saved = readFile("UsersFile");
+                  EXPECT_EQ(saved, usersFileImage());
+                  EXPECT_EQ(le32(saved, 2 * userRecordSize + 112), 556);
+                  EXPECT_EQ(saved[12 * userRecordSize + 40], 0);
+              }),
+              0);
 }
 
 // A time-line day in use or a score record that breaks what its format fixes
@@ -486,18 +504,23 @@ TEST_F(UsersFile, DamagedTimeLineDaysAndScoreRecordsStopWithWhereTheyAre)
         if (c.size == 4) put(bad, c.at, c.i);
         if (c.size == 1) bad[c.at] = static_cast<uint8_t>(c.i);
         putDay(bad);
-        loadUsersFiles(); // the start reads no days
-        loadScoreFile();
+        // The start over the damaged day is a child's, and the reads that
+        // stop are its children: a stop, the one expected or a fault's,
+        // ends a child alone.
         const std::string expected = std::string("TimeLine is damaged: user \"Bea\" \\(slot 1, key 2\\) ") + c.detail;
-        // The time-line screens and the export read days; a lesson end on the
-        // day's date edits it.
-        EXPECT_EXIT(timeLineDay(1, 3), ::testing::ExitedWithCode(3271 % 250), expected) << c.detail;
-        setTodayFunction([] { return int32_t{44000}; });
-        EXPECT_EXIT(addTimeLineEntry(2, 5, blockWithNote(30)), ::testing::ExitedWithCode(3271 % 250), expected)
+        EXPECT_EQ(exitCodeInChild([&] {
+                      start(); // it reads no days
+                      // The time-line screens and the export read days; a
+                      // lesson end on the day's date edits it.
+                      EXPECT_EXIT(timeLineDay(1, 3), ::testing::ExitedWithCode(3271 % 250), expected);
+                      setTodayFunction([] { return int32_t{44000}; });
+                      EXPECT_EXIT(addTimeLineEntry(2, 5, blockWithNote(30)), ::testing::ExitedWithCode(3271 % 250),
+                                  expected);
+                      EXPECT_TRUE(isEmptyTimeLineDay(timeLineDay(0, 3))) << "another user's days read whole";
+                  }),
+                  0)
             << c.detail;
-        setTodayFunction(nullptr);
         EXPECT_EQ(dayOnDisk(), bad) << c.detail;
-        EXPECT_TRUE(isEmptyTimeLineDay(timeLineDay(0, 3))) << "another user's days read whole: " << c.detail;
     }
 
     // The edges of what the format allows load; a day with the empty date is
@@ -508,19 +531,28 @@ TEST_F(UsersFile, DamagedTimeLineDaysAndScoreRecordsStopWithWhereTheyAre)
     put(edge, block7 + 32, int32_t{74});
     put(edge, block7 + 8, -1e300);
     putDay(edge);
-    loadUsersFiles();
-    EXPECT_EQ(timeLineDay(1, 3).date, 2.0);
+    EXPECT_EQ(exitCodeInChild([] {
+                  start();
+                  EXPECT_EQ(timeLineDay(1, 3).date, 2.0);
+              }),
+              0);
     put(edge, 0, 109574.0); // 31 December 2199
     put(edge, block554 + 256, uint8_t{1});
     putDay(edge);
-    loadUsersFiles();
-    EXPECT_EQ(timeLineDay(1, 3).lessonBlocks[554].done, 1);
+    EXPECT_EQ(exitCodeInChild([] {
+                  start();
+                  EXPECT_EQ(timeLineDay(1, 3).lessonBlocks[554].done, 1);
+              }),
+              0);
     std::vector<uint8_t> emptyDated = good;
     put(emptyDated, 0, emptyDayNumber);
     put(emptyDated, block7, int32_t{999});
     putDay(emptyDated);
-    loadUsersFiles();
-    EXPECT_TRUE(isEmptyTimeLineDay(timeLineDay(1, 3)));
+    EXPECT_EQ(exitCodeInChild([] {
+                  start();
+                  EXPECT_TRUE(isEmptyTimeLineDay(timeLineDay(1, 3)));
+              }),
+              0);
 
     const std::vector<uint8_t> scores = readFile("ScoreFile");
     const Case scoreCases[] = {
@@ -550,8 +582,11 @@ TEST_F(UsersFile, DamagedTimeLineDaysAndScoreRecordsStopWithWhereTheyAre)
         const std::vector<char> zeros(scoreFileSize, 0);
         out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
     }
-    loadScoreFile();
-    EXPECT_EQ(getUserScore(1, 1), 0);
+    EXPECT_EQ(exitCodeInChild([] {
+                  loadScoreFile();
+                  EXPECT_EQ(getUserScore(1, 1), 0);
+              }),
+              0);
 }
 
 // A damaged training day (a bad date, a note outside 0..74, a NaN mean) is
@@ -610,47 +645,53 @@ TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
         ASSERT_EQ(::pwrite(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
         ::close(fd);
 
-        loadUsersFiles(); // a start reads no days
-        loadScoreFile();
-        for (int32_t s = 0; s < 3; ++s)
-            if (s != c.slot) checkUserTimeLine(s);
+        // The start over the damaged day is a child's, and what may stop
+        // after it runs in the child's children: a stop, the one expected or
+        // a fault's, ends a child alone, and the disk tells what a deletion
+        // did. A start reads no days, and the other users' days pass their
+        // check.
         const std::string named = std::string("TimeLine is damaged: ") + c.named;
-        EXPECT_EXIT(checkUserTimeLine(c.slot), ::testing::ExitedWithCode(3271 % 250), named);
-        if (c.slot == 1) {
-            EXPECT_EXIT(deleteUser(1), ::testing::ExitedWithCode(3271 % 250), named) << "Bea moves up";
-        }
-
-        // In a child, so that a stop cannot end the test; the disk tells
-        // what it did.
         const int32_t key = c.slot + 1;
-        EXPECT_EXIT(
-            {
-                if (c.pending) {
-                    beginStoreUpdate();
-                    editTimeLineDay(c.slot, 0).lessonBlocks[9] = blockWithNote(40);
-                }
-                deleteUser(key);
-                if (c.pending) endStoreUpdate();
-                _exit(0);
-            },
-            ::testing::ExitedWithCode(0), "")
+        EXPECT_EQ(exitCodeInChild([&] {
+                      start();
+                      for (int32_t s = 0; s < 3; ++s)
+                          if (s != c.slot) checkUserTimeLine(s);
+                      EXPECT_EXIT(checkUserTimeLine(c.slot), ::testing::ExitedWithCode(3271 % 250), named);
+                      if (c.slot == 1) {
+                          EXPECT_EXIT(deleteUser(1), ::testing::ExitedWithCode(3271 % 250), named) << "Bea moves up";
+                      }
+                      EXPECT_EQ(exitCodeInChild([&] {
+                                    if (c.pending) {
+                                        beginStoreUpdate();
+                                        editTimeLineDay(c.slot, 0).lessonBlocks[9] = blockWithNote(40);
+                                    }
+                                    deleteUser(key);
+                                    if (c.pending) endStoreUpdate();
+                                }),
+                                0);
+                  }),
+                  0)
             << c.named;
-        loadUsersFiles();
-        loadScoreFile();
-        for (int32_t s = c.slot; s < 3; ++s) {
-            const int32_t movedKey = s + 2; // the key that was one slot below
-            ASSERT_EQ(userRecords[s].key, movedKey < 4 ? movedKey : 0) << c.named << " slot " << s;
-            checkUserTimeLine(s);
-            for (int32_t d = 0; d < 100; ++d) {
-                const TimeLineDay &day = timeLineDay(s, d);
-                if (movedKey < 4 && d < daysOfKey[movedKey]) {
-                    EXPECT_EQ(day.date, 44000 + d) << c.named << " slot " << s << " day " << d;
-                    EXPECT_EQ(day.lessonBlocks[4].slots[0].note, 20 + movedKey) << c.named << " slot " << s;
-                } else {
-                    EXPECT_TRUE(isEmptyTimeLineDay(day)) << c.named << " slot " << s << " day " << d;
-                }
-            }
-        }
+        EXPECT_EQ(exitCodeInChild([&] {
+                      start();
+                      for (int32_t s = c.slot; s < 3; ++s) {
+                          const int32_t movedKey = s + 2; // the key that was one slot below
+                          ASSERT_EQ(userRecords[s].key, movedKey < 4 ? movedKey : 0) << c.named << " slot " << s;
+                          checkUserTimeLine(s);
+                          for (int32_t d = 0; d < 100; ++d) {
+                              const TimeLineDay &day = timeLineDay(s, d);
+                              if (movedKey < 4 && d < daysOfKey[movedKey]) {
+                                  EXPECT_EQ(day.date, 44000 + d) << c.named << " slot " << s << " day " << d;
+                                  EXPECT_EQ(day.lessonBlocks[4].slots[0].note, 20 + movedKey)
+                                      << c.named << " slot " << s;
+                              } else {
+                                  EXPECT_TRUE(isEmptyTimeLineDay(day)) << c.named << " slot " << s << " day " << d;
+                              }
+                          }
+                      }
+                  }),
+                  0)
+            << c.named;
     }
 }
 

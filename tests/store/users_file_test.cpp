@@ -599,9 +599,8 @@ TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     // Admin (slot 0, key 1) and Cid (slot 2, key 3) train on 3 days, Bea
-    // (slot 1, key 2) on all 100 (her first and last day are checked too);
-    // each user's notes are 20 + key.
-    const int32_t daysOfKey[] = {0, 3, 100, 3};
+    // (slot 1, key 2) on 5, or on all 100 where her first or last day of a
+    // full time line is damaged; each user's notes are 20 + key.
     struct Case {
         int32_t slot, day; // of the damaged day
         std::size_t at;    // in the day
@@ -609,6 +608,7 @@ TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
         int32_t i;         // this when not 0
         const char *named;
         bool pending;      // the damaged user's dates read and a day edited in an open group
+        bool full = false; // Bea trains on 100 days
     };
     const Case cases[] = {
         {1, 4, 0, 44000.5, 0, "user \"Bea\" \\(slot 1, key 2\\) day 4 field date value 44000.5", false},
@@ -617,13 +617,14 @@ TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
         {1, 1, 8 + 264 * 4 + 8, nan, 0,
          "user \"Bea\" \\(slot 1, key 2\\) day 1 field lessonBlock 4 slot 1 mean value nan", false},
         {1, 0, 8 + 264 * 4, 0, -1, "user \"Bea\" \\(slot 1, key 2\\) day 0 field lessonBlock 4 slot 1 note value -1",
-         false},
+         false, true},
         {1, 99, 8 + 264 * 4 + 8, inf, 0,
-         "user \"Bea\" \\(slot 1, key 2\\) day 99 field lessonBlock 4 slot 1 mean value inf", false},
+         "user \"Bea\" \\(slot 1, key 2\\) day 99 field lessonBlock 4 slot 1 mean value inf", false, true},
         {0, 2, 8 + 264 * 4 + 16, nan, 0,
          "user \"Admin\" \\(slot 0, key 1\\) day 2 field lessonBlock 4 slot 1 deviation value nan", true},
     };
     for (const Case &c : cases) {
+        const int32_t daysOfKey[] = {0, 3, c.full ? 100 : 5, 3};
         createStore();
         addUser("Bea");
         addUser("Cid");

@@ -498,57 +498,50 @@ TEST_F(UsersFile, DamagedTimeLineDaysAndScoreRecordsStopWithWhereTheyAre)
         {block7 + 24, 0, 2, 1, "day 3 field lessonBlock 7 slot 1 passed value 2"},
         {block554 + 256, 0, 255, 1, "day 3 field lessonBlock 554 done value 255"},
     };
-    for (const Case &c : timeLineCases) {
-        std::vector<uint8_t> bad = good;
-        if (c.size == 8) put(bad, c.at, c.d);
-        if (c.size == 4) put(bad, c.at, c.i);
-        if (c.size == 1) bad[c.at] = static_cast<uint8_t>(c.i);
-        putDay(bad);
-        // The start over the damaged day is a child's, and the reads that
-        // stop are its children: a stop, the one expected or a fault's,
-        // ends a child alone.
-        const std::string expected = std::string("TimeLine is damaged: user \"Bea\" \\(slot 1, key 2\\) ") + c.detail;
-        EXPECT_EQ(exitCodeInChild([&] {
+    // The starts over the damaged and edge days run in a child, and the
+    // reads that stop run in its children: a stop, the one expected or a
+    // fault's, ends a child alone.
+    EXPECT_EQ(exitCodeInChild([&] {
+                  for (const Case &c : timeLineCases) {
+                      SCOPED_TRACE(c.detail);
+                      std::vector<uint8_t> bad = good;
+                      if (c.size == 8) put(bad, c.at, c.d);
+                      if (c.size == 4) put(bad, c.at, c.i);
+                      if (c.size == 1) bad[c.at] = static_cast<uint8_t>(c.i);
+                      putDay(bad);
                       start(); // it reads no days
+                      const std::string expected =
+                          std::string("TimeLine is damaged: user \"Bea\" \\(slot 1, key 2\\) ") + c.detail;
                       // The time-line screens and the export read days; a
                       // lesson end on the day's date edits it.
                       EXPECT_EXIT(timeLineDay(1, 3), ::testing::ExitedWithCode(3271 % 250), expected);
                       setTodayFunction([] { return int32_t{44000}; });
                       EXPECT_EXIT(addTimeLineEntry(2, 5, blockWithNote(30)), ::testing::ExitedWithCode(3271 % 250),
                                   expected);
+                      setTodayFunction(nullptr);
+                      EXPECT_EQ(dayOnDisk(), bad);
                       EXPECT_TRUE(isEmptyTimeLineDay(timeLineDay(0, 3))) << "another user's days read whole";
-                  }),
-                  0)
-            << c.detail;
-        EXPECT_EQ(dayOnDisk(), bad) << c.detail;
-    }
+                  }
 
-    // The edges of what the format allows load; a day with the empty date is
-    // an empty day whatever its blocks hold.
-    std::vector<uint8_t> edge = good;
-    put(edge, 0, 2.0); // 1 January 1900
-    put(edge, block7, int32_t{0});
-    put(edge, block7 + 32, int32_t{74});
-    put(edge, block7 + 8, -1e300);
-    putDay(edge);
-    EXPECT_EQ(exitCodeInChild([] {
+                  // The edges of what the format allows load; a day with the
+                  // empty date is an empty day whatever its blocks hold.
+                  std::vector<uint8_t> edge = good;
+                  put(edge, 0, 2.0); // 1 January 1900
+                  put(edge, block7, int32_t{0});
+                  put(edge, block7 + 32, int32_t{74});
+                  put(edge, block7 + 8, -1e300);
+                  putDay(edge);
                   start();
                   EXPECT_EQ(timeLineDay(1, 3).date, 2.0);
-              }),
-              0);
-    put(edge, 0, 109574.0); // 31 December 2199
-    put(edge, block554 + 256, uint8_t{1});
-    putDay(edge);
-    EXPECT_EQ(exitCodeInChild([] {
+                  put(edge, 0, 109574.0); // 31 December 2199
+                  put(edge, block554 + 256, uint8_t{1});
+                  putDay(edge);
                   start();
                   EXPECT_EQ(timeLineDay(1, 3).lessonBlocks[554].done, 1);
-              }),
-              0);
-    std::vector<uint8_t> emptyDated = good;
-    put(emptyDated, 0, emptyDayNumber);
-    put(emptyDated, block7, int32_t{999});
-    putDay(emptyDated);
-    EXPECT_EQ(exitCodeInChild([] {
+                  std::vector<uint8_t> emptyDated = good;
+                  put(emptyDated, 0, emptyDayNumber);
+                  put(emptyDated, block7, int32_t{999});
+                  putDay(emptyDated);
                   start();
                   EXPECT_TRUE(isEmptyTimeLineDay(timeLineDay(1, 3)));
               }),
@@ -623,44 +616,54 @@ TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
         {0, 2, 8 + 264 * 4 + 16, nan, 0,
          "user \"Admin\" \\(slot 0, key 1\\) day 2 field lessonBlock 4 slot 1 deviation value nan", true},
     };
-    for (const Case &c : cases) {
-        const int32_t daysOfKey[] = {0, 3, c.full ? 100 : 5, 3};
-        createStore();
-        addUser("Bea");
-        addUser("Cid");
-        static int32_t today;
-        setTodayFunction([] { return today; });
+    // The two stores the cases start from are made once and kept beside the
+    // store; each case puts its own back (a case changes the users and score
+    // files and the time lines of the six user slots).
+    const std::size_t userSlotsDays = maxUsers * timeLineBlockSize;
+    createStore();
+    addUser("Bea");
+    addUser("Cid");
+    static int32_t today;
+    setTodayFunction([] { return today; });
+    for (const bool full : {false, true}) {
+        const int32_t daysOfKey[] = {0, 3, full ? 100 : 5, 3};
         beginStoreUpdate();
         for (today = 44000; today < 44100; ++today)
             for (int32_t key = 1; key <= 3; ++key)
                 if (today - 44000 < daysOfKey[key]) addTimeLineEntry(key, 4, blockWithNote(20 + key));
         endStoreUpdate();
-        setTodayFunction(nullptr);
-        const off_t dayAt = static_cast<off_t>(c.slot * timeLineBlockSize + c.day * timeLineDaySize);
-        std::vector<uint8_t> bad(timeLineDaySize);
-        int fd = ::open(path("TimeLine").c_str(), O_RDWR);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::pread(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
-        if (c.i != 0) std::memcpy(&bad[c.at], &c.i, sizeof c.i);
-        else std::memcpy(&bad[c.at], &c.d, sizeof c.d);
-        ASSERT_EQ(::pwrite(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
-        ::close(fd);
+        keepStoreFiles(full ? "full" : "five", userSlotsDays);
+    }
+    setTodayFunction(nullptr);
+    // The starts over the damaged days run in a child, and what may stop
+    // after a start runs in the child's children: a stop, the one expected
+    // or a fault's, ends a child alone. A start reads no days, and the other
+    // users' days pass their check. After the deletion, the next start finds
+    // what it left on disk.
+    EXPECT_EQ(exitCodeInChild([&] {
+                  for (const Case &c : cases) {
+                      SCOPED_TRACE(c.named);
+                      const int32_t daysOfKey[] = {0, 3, c.full ? 100 : 5, 3};
+                      putBackStoreFiles(c.full ? "full" : "five", userSlotsDays);
+                      const off_t dayAt = static_cast<off_t>(c.slot * timeLineBlockSize + c.day * timeLineDaySize);
+                      std::vector<uint8_t> bad(timeLineDaySize);
+                      int fd = ::open(path("TimeLine").c_str(), O_RDWR);
+                      ASSERT_GE(fd, 0);
+                      ASSERT_EQ(::pread(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
+                      if (c.i != 0) std::memcpy(&bad[c.at], &c.i, sizeof c.i);
+                      else std::memcpy(&bad[c.at], &c.d, sizeof c.d);
+                      ASSERT_EQ(::pwrite(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
+                      ::close(fd);
 
-        // The start over the damaged day is a child's, and what may stop
-        // after it runs in the child's children: a stop, the one expected or
-        // a fault's, ends a child alone, and the disk tells what a deletion
-        // did. A start reads no days, and the other users' days pass their
-        // check.
-        const std::string named = std::string("TimeLine is damaged: ") + c.named;
-        const int32_t key = c.slot + 1;
-        EXPECT_EQ(exitCodeInChild([&] {
                       start();
                       for (int32_t s = 0; s < 3; ++s)
                           if (s != c.slot) checkUserTimeLine(s);
+                      const std::string named = std::string("TimeLine is damaged: ") + c.named;
                       EXPECT_EXIT(checkUserTimeLine(c.slot), ::testing::ExitedWithCode(3271 % 250), named);
                       if (c.slot == 1) {
                           EXPECT_EXIT(deleteUser(1), ::testing::ExitedWithCode(3271 % 250), named) << "Bea moves up";
                       }
+                      const int32_t key = c.slot + 1;
                       EXPECT_EQ(exitCodeInChild([&] {
                                     if (c.pending) {
                                         beginStoreUpdate();
@@ -668,32 +671,28 @@ TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
                                     }
                                     deleteUser(key);
                                     if (c.pending) endStoreUpdate();
+                                    start();
+                                    for (int32_t s = c.slot; s < 3; ++s) {
+                                        const int32_t movedKey = s + 2; // the key that was one slot below
+                                        ASSERT_EQ(userRecords[s].key, movedKey < 4 ? movedKey : 0) << " slot " << s;
+                                        checkUserTimeLine(s);
+                                        for (int32_t d = 0; d < 100; ++d) {
+                                            const TimeLineDay &day = timeLineDay(s, d);
+                                            if (movedKey < 4 && d < daysOfKey[movedKey]) {
+                                                EXPECT_EQ(day.date, 44000 + d) << " slot " << s << " day " << d;
+                                                EXPECT_EQ(day.lessonBlocks[4].slots[0].note, 20 + movedKey)
+                                                    << " slot " << s;
+                                            } else {
+                                                EXPECT_TRUE(isEmptyTimeLineDay(day)) << " slot " << s << " day " << d;
+                                            }
+                                        }
+                                    }
                                 }),
-                                0);
-                  }),
-                  0)
-            << c.named;
-        EXPECT_EQ(exitCodeInChild([&] {
-                      start();
-                      for (int32_t s = c.slot; s < 3; ++s) {
-                          const int32_t movedKey = s + 2; // the key that was one slot below
-                          ASSERT_EQ(userRecords[s].key, movedKey < 4 ? movedKey : 0) << c.named << " slot " << s;
-                          checkUserTimeLine(s);
-                          for (int32_t d = 0; d < 100; ++d) {
-                              const TimeLineDay &day = timeLineDay(s, d);
-                              if (movedKey < 4 && d < daysOfKey[movedKey]) {
-                                  EXPECT_EQ(day.date, 44000 + d) << c.named << " slot " << s << " day " << d;
-                                  EXPECT_EQ(day.lessonBlocks[4].slots[0].note, 20 + movedKey)
-                                      << c.named << " slot " << s;
-                              } else {
-                                  EXPECT_TRUE(isEmptyTimeLineDay(day)) << c.named << " slot " << s << " day " << d;
-                              }
-                          }
-                      }
-                  }),
-                  0)
-            << c.named;
-    }
+                                0)
+                          << "the deletion";
+                  }
+              }),
+              0);
 }
 
 // Adding a user clears the reissued key's score entries on disk in the same

@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -159,6 +160,35 @@ bool sameFileStart(const std::string &file, const std::string &kept, std::size_t
     return same;
 }
 
+// Whether `file` holds what the whole-file writer of a new time line
+// (writeTimeLineBody) writes from memory now. The writer's bytes come
+// through a pipe and are compared as they come, not written to a second
+// 293 MB file.
+bool fileIsWhatTheWholeTimeLineWriterWrites(const std::string &file)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    bool same = true;
+    std::thread reader([&] {
+        std::vector<uint8_t> written(walkBufferSize), onDisk(walkBufferSize);
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        uint64_t at = 0;
+        for (ssize_t n; (n = ::read(ends[0], written.data(), written.size())) > 0; at += static_cast<uint64_t>(n))
+            same = same && fd >= 0 && ::pread(fd, onDisk.data(), static_cast<std::size_t>(n), static_cast<off_t>(at)) == n &&
+                   std::memcmp(written.data(), onDisk.data(), static_cast<std::size_t>(n)) == 0;
+        struct stat st;
+        same = same && at == timeLineFileSize && fd >= 0 && ::fstat(fd, &st) == 0 &&
+               static_cast<uint64_t>(st.st_size) == at;
+        if (fd >= 0) ::close(fd);
+    });
+    AtomicWrite toPipe{ends[1], file + ".whole", {}, 0, false};
+    const bool written = writeTimeLineBody(toPipe);
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    return written && same;
+}
+
 // A journal's entries as the program writes them (32-byte header; per entry
 // a 48-byte head with name, file size at 24, offset at 32, length at 40, then
 // the old bytes; a CRC-32 trailer): the byte position of each head.
@@ -235,10 +265,7 @@ TEST_F(StoreTransaction, LessonEndWritesLittleAndTheFilesKeepTheirFormat)
     std::vector<uint8_t> scores(scoreFileSize);
     for (int32_t i = 0; i < scoreLessonCount; ++i) writeScoreRecord(scoreRecords[i + 1], scores.data() + i * scoreRecordSize);
     EXPECT_EQ(readFile("ScoreFile"), scores);
-    AtomicWrite whole{-1, {}, {}, 0, false};
-    ASSERT_TRUE(beginAtomicWrite(whole, path("TimeLine.whole")));
-    ASSERT_TRUE(writeTimeLineBody(whole) && finishAtomicWrite(whole));
-    EXPECT_EQ(std::system(("cmp -s '" + path("TimeLine") + "' '" + path("TimeLine.whole") + "'").c_str()), 0);
+    EXPECT_TRUE(fileIsWhatTheWholeTimeLineWriterWrites(path("TimeLine")));
 
     loadUsersFiles();
     loadScoreFile();
@@ -302,10 +329,7 @@ TEST_F(StoreTransaction, NewDayOverAFullTimeLineWritesOnlyWhatChanges)
     lessonEndFirstHalf(1, 7, 0.5, 9);
     EXPECT_LT(bytesWrittenByProcess() - written, 1 << 20);
     EXPECT_NE(slotZero(), before);
-    AtomicWrite whole{-1, {}, {}, 0, false};
-    ASSERT_TRUE(beginAtomicWrite(whole, path("TimeLine.whole")));
-    ASSERT_TRUE(writeTimeLineBody(whole) && finishAtomicWrite(whole));
-    EXPECT_EQ(std::system(("cmp -s '" + path("TimeLine") + "' '" + path("TimeLine.whole") + "'").c_str()), 0);
+    EXPECT_TRUE(fileIsWhatTheWholeTimeLineWriterWrites(path("TimeLine")));
     loadUsersFiles();
     EXPECT_EQ(timeLineDay(0, 0).date, 43001);
     EXPECT_EQ(timeLineDay(0, 0).lessonBlocks[1].slots[0].mean, 1.0);

@@ -353,22 +353,29 @@ TEST_F(UserManagementTest, StartingAUserWithADamagedDayStopsBeforeTheLessonMenu)
     const off_t meanAt = static_cast<off_t>(timeLineBlockSize + 2 * timeLineDaySize + 8 + 264 * 4 + 8);
     ASSERT_EQ(::pwrite(fd, &nan, 8, meanAt), 8); // Bea's day 2, lesson block 4, slot 1
     ::close(fd);
-    loadUsersFiles(); // a start: no day is read
-    loadScoreFile();
 
-    EXPECT_EXIT(
-        {
-            screen.click(userManagementState.nameButtons[1]);
-            screen.frame();
-            std::fprintf(stderr, "the lesson menu for %s\n", currentUserName.c_str());
-            _exit(0);
-        },
-        ::testing::ExitedWithCode(3271 % 250),
-        "TimeLine is damaged: user \"Bea\" \\(slot 1, key 2\\) day 2 field lessonBlock 4 slot 1 mean value nan");
-    screen.click(userManagementState.nameButtons[0]);
-    screen.frame();
-    EXPECT_EQ(currentScreen, lessonMenuScreenId);
-    EXPECT_EQ(currentUserName, "Admin");
+    // The start over the damaged day is a child's, and so is each start of
+    // a user after it: a stop, the one expected or a fault's, ends a child
+    // alone, not the test program.
+    EXPECT_EQ(exitCodeInChild([] {
+                  loadUsersFiles(); // a start: no day is read
+                  loadScoreFile();
+                  EXPECT_EXIT(
+                      {
+                          screen.click(userManagementState.nameButtons[1]);
+                          screen.frame();
+                          std::fprintf(stderr, "the lesson menu for %s\n", currentUserName.c_str());
+                          _exit(0);
+                      },
+                      ::testing::ExitedWithCode(3271 % 250),
+                      "TimeLine is damaged: user \"Bea\" \\(slot 1, key 2\\) day 2 field lessonBlock 4 slot 1 mean "
+                      "value nan");
+                  screen.click(userManagementState.nameButtons[0]);
+                  screen.frame();
+                  EXPECT_EQ(currentScreen, lessonMenuScreenId);
+                  EXPECT_EQ(currentUserName, "Admin");
+              }),
+              0);
 }
 
 TEST_F(UserManagementTest, ImportKeepsAFailedUserWholeAndSavesASuccess)

@@ -1,7 +1,10 @@
 // A commit journals and writes only the 64-byte pieces of what was staged
 // whose bytes differ from the file's. The time line's saves stage whole days
 // (the first lesson of a new day stages every day of the user), so a change
-// the comparison misses, in any byte of a piece, is a result lost.
+// the comparison misses, in any byte of a piece, is a result lost. Before
+// that, the users file's save stages only the 512-byte pieces in which its
+// new image differs from the saved one: a change missed there is lost too.
+#include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
 #include <string>
@@ -16,6 +19,8 @@ namespace {
 
 const StoreFile timeLineFile = {timeLineFileName, timeLineFileSize, stopUsersSaveName, stopUsersSaveOpen,
                                 stopUsersSaveWrite};
+
+const StoreFile usersFile = {usersFileName, usersFileSize, stopUsersSaveName, stopUsersSaveOpen, stopUsersSaveWrite};
 
 constexpr std::size_t piece = 64;
 
@@ -120,6 +125,66 @@ TEST_F(StoreChangedPieces, AChangeInAnyByteOfAPieceReachesTheDisk)
                 commit(place.offset, day);
                 EXPECT_EQ(firstDifference(place.offset, day), -1) << "byte " << at - range.from << " changed back";
             }
+        }
+    }
+    EXPECT_FALSE(exists("StoreJournal"));
+}
+
+// One byte changed at each offset of three 512-byte pieces of the users file,
+// staged as its save stages a changed record (the bytes of the record's slot
+// compared, stageChangedBytesWithin): the file's first piece, the piece whose
+// last byte is the sign byte of slot 0's mean in lesson block 17, note slot 1,
+// and the file's last piece (416 bytes). The change and its undoing both
+// reach the disk.
+TEST_F(StoreChangedPieces, AChangeInAnyByteOfAStagedPieceReachesTheDisk)
+{
+    constexpr std::size_t staged = stagedPieceSize;
+    static_assert(usersFileSize % staged == 416);
+    usersFileDamagedOnPurpose = true; // a byte pattern, not users
+    std::vector<uint8_t> before(usersFileSize);
+    for (std::size_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint8_t>(i * 131 + i / 256 + 7);
+    {
+        const int users = ::open(path(usersFileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(users, 0);
+        ASSERT_EQ(::write(users, before.data(), before.size()), static_cast<ssize_t>(before.size()));
+        ::close(users);
+    }
+    const std::size_t signByte = 4200 + 264 * 17 + 8 + 7; // slot 0, block 17, note slot 1, mean
+    ASSERT_EQ(signByte % staged, staged - 1);
+    struct Place {
+        const char *name;
+        std::size_t from; // the piece's first byte
+    };
+    const Place places[] = {
+        {"the file's first piece", 0},
+        {"the piece ending in a mean's sign byte", signByte + 1 - staged},
+        {"the file's last piece", usersFileSize / staged * staged},
+    };
+    auto pieceOnDisk = [&](std::size_t from, std::size_t to) {
+        std::vector<uint8_t> bytes(to - from);
+        const int users = ::open(path(usersFileName).c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(::pread(users, bytes.data(), bytes.size(), static_cast<off_t>(from)),
+                  static_cast<ssize_t>(bytes.size()));
+        ::close(users);
+        return bytes;
+    };
+    std::vector<uint8_t> now = before;
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.name);
+        const std::size_t to = std::min(place.from + staged, usersFileSize);
+        const std::size_t slotFrom = place.from / userRecordSize * userRecordSize;
+        const std::size_t slotTo = slotFrom + userRecordSize;
+        const std::vector<uint8_t> old(before.begin() + place.from, before.begin() + to);
+        for (std::size_t at = place.from; at < to; ++at) {
+            now[at] ^= 0x80;
+            stageChangedBytesWithin(usersFile, before, now, slotFrom, slotTo);
+            commitStoreWrites();
+            EXPECT_EQ(pieceOnDisk(place.from, to), std::vector<uint8_t>(now.begin() + place.from, now.begin() + to))
+                << "byte " << at - place.from << " of the piece";
+            stageChangedBytesWithin(usersFile, now, before, slotFrom, slotTo);
+            commitStoreWrites();
+            now[at] ^= 0x80;
+            EXPECT_EQ(pieceOnDisk(place.from, to), old) << "byte " << at - place.from << " changed back";
         }
     }
     EXPECT_FALSE(exists("StoreJournal"));

@@ -234,26 +234,31 @@ TEST_F(StatisticsTest, DamagedFilesChangeNothing)
         {"line 2 too long keeps its own code", 1, longValueLine.c_str(), 0, importBadLine2Length},
     };
 
+    // The imports run in a child: one that stops on a damaged file must fail
+    // the test, not end the test program.
     const std::vector<uint8_t> before = slotImage(0);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> lines = good;
-        if (c.line >= 0) lines[size_t(c.line)] = c.text;
-        const std::string check = good.back();
-        if (std::string(c.what) == "check line of 8") lines.back() = check.substr(0, 8);
-        if (std::string(c.what) == "first check char") lines.back()[0] = check[0] == '!' ? '"' : '!';
-        if (std::string(c.what) == "ninth check char") lines.back()[8] = check[8] == '!' ? '"' : '!';
-        std::string text = joinLines(lines, c.keepLines == 0 ? lines.size() : c.keepLines);
-        if (std::string(c.what) == "empty file") text.clear();
-        writeText(path("damaged.txt"), text);
-        EXPECT_EQ(importUserStatistics(0, path("damaged.txt")), c.expected);
-        EXPECT_EQ(slotImage(0), before);
-    }
+    EXPECT_EQ(exitCodeInChild([&] {
+                  for (const Case &c : cases) {
+                      SCOPED_TRACE(c.what);
+                      std::vector<std::string> lines = good;
+                      if (c.line >= 0) lines[size_t(c.line)] = c.text;
+                      const std::string check = good.back();
+                      if (std::string(c.what) == "check line of 8") lines.back() = check.substr(0, 8);
+                      if (std::string(c.what) == "first check char") lines.back()[0] = check[0] == '!' ? '"' : '!';
+                      if (std::string(c.what) == "ninth check char") lines.back()[8] = check[8] == '!' ? '"' : '!';
+                      std::string text = joinLines(lines, c.keepLines == 0 ? lines.size() : c.keepLines);
+                      if (std::string(c.what) == "empty file") text.clear();
+                      writeText(path("damaged.txt"), text);
+                      EXPECT_EQ(importUserStatistics(0, path("damaged.txt")), c.expected);
+                      EXPECT_EQ(slotImage(0), before);
+                  }
 
-    SCOPED_TRACE("missing file");
-    EXPECT_EQ(importUserStatistics(0, path("no-such-file.txt")), importCannotOpen);
-    EXPECT_EQ(importUserStatistics(0, dir), importCannotOpen); // a folder
-    EXPECT_EQ(slotImage(0), before);
+                  SCOPED_TRACE("missing file");
+                  EXPECT_EQ(importUserStatistics(0, path("no-such-file.txt")), importCannotOpen);
+                  EXPECT_EQ(importUserStatistics(0, dir), importCannotOpen); // a folder
+                  EXPECT_EQ(slotImage(0), before);
+              }),
+              0);
 }
 
 TEST_F(StatisticsTest, LayoutDigitOneExpectsNoSnapshot)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,9 @@
 #include <random>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -115,6 +118,77 @@ void writeBytes(const std::string &file, const std::vector<uint8_t> &bytes)
     out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The walks below compare tens of megabytes of the store after every step:
+// the bytes go through buffers kept for the whole test rather than into
+// fresh memory each time (a fresh allocation is paid for again at every page
+// of it).
+constexpr std::size_t walkBufferSize = 1 << 20;
+
+// Whether `file` is `size` bytes long and begins with `bytes`.
+bool fileBeginsWith(const std::string &file, const std::vector<uint8_t> &bytes, uint64_t size)
+{
+    static std::vector<uint8_t> buffer(walkBufferSize);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool same = ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) == size;
+    for (std::size_t at = 0; same && at < bytes.size(); at += buffer.size()) {
+        const std::size_t n = std::min(buffer.size(), bytes.size() - at);
+        same = ::pread(fd, buffer.data(), n, static_cast<off_t>(at)) == static_cast<ssize_t>(n) &&
+               std::memcmp(buffer.data(), bytes.data() + at, n) == 0;
+    }
+    ::close(fd);
+    return same;
+}
+
+// Whether `file` is `size` bytes long and its first `length` bytes are the
+// first `length` of `kept`.
+bool sameFileStart(const std::string &file, const std::string &kept, std::size_t length, uint64_t size)
+{
+    static std::vector<uint8_t> a(walkBufferSize), b(walkBufferSize);
+    const int fa = ::open(file.c_str(), O_RDONLY | O_CLOEXEC), fb = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    bool same = fa >= 0 && fb >= 0 && ::fstat(fa, &st) == 0 && static_cast<uint64_t>(st.st_size) == size;
+    for (std::size_t at = 0; same && at < length; at += walkBufferSize) {
+        const std::size_t n = std::min(walkBufferSize, length - at);
+        same = ::pread(fa, a.data(), n, static_cast<off_t>(at)) == static_cast<ssize_t>(n) &&
+               ::pread(fb, b.data(), n, static_cast<off_t>(at)) == static_cast<ssize_t>(n) &&
+               std::memcmp(a.data(), b.data(), n) == 0;
+    }
+    if (fa >= 0) ::close(fa);
+    if (fb >= 0) ::close(fb);
+    return same;
+}
+
+// Whether `file` holds what the whole-file writer of a new time line
+// (writeTimeLineBody) writes from memory now. The writer's bytes come
+// through a pipe and are compared as they come, not written to a second
+// 293 MB file.
+bool fileIsWhatTheWholeTimeLineWriterWrites(const std::string &file)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    bool same = true;
+    std::thread reader([&] {
+        std::vector<uint8_t> written(walkBufferSize), onDisk(walkBufferSize);
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        uint64_t at = 0;
+        for (ssize_t n; (n = ::read(ends[0], written.data(), written.size())) > 0; at += static_cast<uint64_t>(n))
+            same = same && fd >= 0 && ::pread(fd, onDisk.data(), static_cast<std::size_t>(n), static_cast<off_t>(at)) == n &&
+                   std::memcmp(written.data(), onDisk.data(), static_cast<std::size_t>(n)) == 0;
+        struct stat st;
+        same = same && at == timeLineFileSize && fd >= 0 && ::fstat(fd, &st) == 0 &&
+               static_cast<uint64_t>(st.st_size) == at;
+        if (fd >= 0) ::close(fd);
+    });
+    AtomicWrite toPipe{ends[1], file + ".whole", {}, 0, false};
+    const bool written = writeTimeLineBody(toPipe);
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    return written && same;
+}
+
 // A journal's entries as the program writes them (32-byte header; per entry
 // a 48-byte head with name, file size at 24, offset at 32, length at 40, then
 // the old bytes; a CRC-32 trailer): the byte position of each head.
@@ -133,6 +207,28 @@ std::vector<std::size_t> journalEntryHeads(const std::vector<uint8_t> &j)
 std::string journalEntryName(const std::vector<uint8_t> &j, std::size_t head)
 {
     return std::string(reinterpret_cast<const char *>(&j[head + 1]), j[head]);
+}
+
+// A start's first-use check (with the journal's recovery) over files the
+// test changed by hand, in a child: a stop there must fail the test, not end
+// it. Its standard error (the debug lines) goes to `logFile`. Returns 1 for
+// first use, 0 for none, or how the child ended otherwise (a stop's code).
+int firstUseCheckInChild(const std::string &logFile)
+{
+    return exitCodeInChild([&logFile] {
+        std::fflush(stderr);
+        const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (log < 0 || ::dup2(log, STDERR_FILENO) < 0) _exit(254);
+        const bool firstUse = usersFileNeedsFirstUse();
+        std::fflush(nullptr);
+        _exit(firstUse ? 1 : 0);
+    });
+}
+
+std::string textOf(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Sets a 64-bit field of a journal and makes its checksum right again.
@@ -169,10 +265,7 @@ TEST_F(StoreTransaction, LessonEndWritesLittleAndTheFilesKeepTheirFormat)
     std::vector<uint8_t> scores(scoreFileSize);
     for (int32_t i = 0; i < scoreLessonCount; ++i) writeScoreRecord(scoreRecords[i + 1], scores.data() + i * scoreRecordSize);
     EXPECT_EQ(readFile("ScoreFile"), scores);
-    AtomicWrite whole{-1, {}, {}, 0, false};
-    ASSERT_TRUE(beginAtomicWrite(whole, path("TimeLine.whole")));
-    ASSERT_TRUE(writeTimeLineBody(whole) && finishAtomicWrite(whole));
-    EXPECT_EQ(std::system(("cmp -s '" + path("TimeLine") + "' '" + path("TimeLine.whole") + "'").c_str()), 0);
+    EXPECT_TRUE(fileIsWhatTheWholeTimeLineWriterWrites(path("TimeLine")));
 
     loadUsersFiles();
     loadScoreFile();
@@ -222,9 +315,9 @@ TEST_F(StoreTransaction, NewDayOverAFullTimeLineWritesOnlyWhatChanges)
         });
         ASSERT_TRUE(WIFEXITED(status));
         recoverStoreFolder();
-        const std::vector<uint8_t> now = slotZero();
-        EXPECT_TRUE(now == before || now == after) << "step " << step;
-        if (now != before) {
+        const bool old = fileBeginsWith(path("TimeLine"), before, timeLineFileSize);
+        EXPECT_TRUE(old || fileBeginsWith(path("TimeLine"), after, timeLineFileSize)) << "step " << step;
+        if (!old) {
             // Only a crash after the commit may leave the new store.
             EXPECT_NE(readFile("UsersFile"), users) << "step " << step;
             EXPECT_EQ(step, steps) << "step " << step;
@@ -236,10 +329,7 @@ TEST_F(StoreTransaction, NewDayOverAFullTimeLineWritesOnlyWhatChanges)
     lessonEndFirstHalf(1, 7, 0.5, 9);
     EXPECT_LT(bytesWrittenByProcess() - written, 1 << 20);
     EXPECT_NE(slotZero(), before);
-    AtomicWrite whole{-1, {}, {}, 0, false};
-    ASSERT_TRUE(beginAtomicWrite(whole, path("TimeLine.whole")));
-    ASSERT_TRUE(writeTimeLineBody(whole) && finishAtomicWrite(whole));
-    EXPECT_EQ(std::system(("cmp -s '" + path("TimeLine") + "' '" + path("TimeLine.whole") + "'").c_str()), 0);
+    EXPECT_TRUE(fileIsWhatTheWholeTimeLineWriterWrites(path("TimeLine")));
     loadUsersFiles();
     EXPECT_EQ(timeLineDay(0, 0).date, 43001);
     EXPECT_EQ(timeLineDay(0, 0).lessonBlocks[1].slots[0].mean, 1.0);
@@ -359,8 +449,12 @@ TEST_F(StoreTransaction, JournalAtStart)
             EXPECT_EQ(kept, 1) << c.what;
             continue;
         }
-        loadUsersFiles();
-        loadScoreFile();
+        EXPECT_EQ(exitCodeInChild([] {
+                      loadUsersFiles();
+                      loadScoreFile();
+                  }),
+                  0)
+            << c.what;
         EXPECT_FALSE(exists("StoreJournal")) << c.what;
         EXPECT_EQ(readFile("UsersFile"), c.restoredOld ? oldUsers : newUsers) << c.what;
         EXPECT_EQ(readFile("ScoreFile"), c.restoredOld ? oldScores : newScores) << c.what;
@@ -402,10 +496,8 @@ TEST_F(StoreTransaction, AJournalWhoseFilesAreGoneIsSetAsideAndSetupFollows)
     ASSERT_FALSE(journal.empty());
     for (const char *name : {"UsersFile", "TimeLine", "ScoreFile"}) ASSERT_EQ(::unlink(path(name).c_str()), 0);
 
-    ::testing::internal::CaptureStderr();
-    const bool firstUse = usersFileNeedsFirstUse();
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(firstUse);
+    EXPECT_EQ(firstUseCheckInChild(dir + "/start.log"), 1);
+    const std::string log = textOf(dir + "/start.log");
     EXPECT_FALSE(exists("StoreJournal"));
     int kept = 0;
     for (const auto &entry : std::filesystem::directory_iterator(path(""))) {
@@ -466,10 +558,8 @@ TEST_F(StoreTransaction, AJournalWithOneFileGoneIsPlayedBackForTheOthers)
         ASSERT_NE(readFile(c.kept), *c.keptBefore) << c.gone << ": the action had changed " << c.kept;
         ASSERT_EQ(::unlink(path(c.gone).c_str()), 0);
 
-        ::testing::internal::CaptureStderr();
-        const bool firstUse = usersFileNeedsFirstUse();
-        const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(firstUse, c.firstUse) << c.gone;
+        EXPECT_EQ(firstUseCheckInChild(dir + "/start.log"), c.firstUse ? 1 : 0) << c.gone;
+        const std::string log = textOf(dir + "/start.log");
         EXPECT_EQ(readFile(c.kept), *c.keptBefore) << c.gone << ": " << c.kept << " not played back";
         EXPECT_FALSE(exists("StoreJournal")) << c.gone;
         int kept = 0;
@@ -596,28 +686,39 @@ TEST_F(StoreTransaction, AFullDiskNamesTheFileAndTheReasonInWords)
 // all as before the action or all as after it.
 TEST_F(StoreTransaction, EveryFailingStepLeavesTheOldOrTheNewStore)
 {
-    createStore();
+    // This store's first use also counts the steps of a first use, walked
+    // at the end (a first use writes the whole time line).
+    injectStoreStepFault(0, 0);
+    createUsersFiles("Admin", "Brisketmoo");
+    const int firstUseSteps = static_cast<int>(storeIoSteps());
+    createScoreFile();
     setTodayFunction(fixedStoreToday);
     addUser("Bea");
     lessonEndFirstHalf(2, 3, 5.0, 5);
     lessonEndSecondHalf(2, 3, 4, 300, 5);
-    const std::size_t lineCompared = 3 * timeLineBlockSize; // the slots the actions touch
-    auto timeLineHead = [&] {
-        std::vector<uint8_t> b(lineCompared);
-        std::ifstream in(path("TimeLine"), std::ios::binary);
-        in.read(reinterpret_cast<char *>(b.data()), static_cast<std::streamsize>(b.size()));
-        return b;
+    // A snapshot of the store: the users and score files whole, and the
+    // slots of the time line the actions touch. It is kept in files beside
+    // the store, not in memory: a child is forked at every step, and a fork
+    // copies the page tables of all the test holds.
+    struct Part {
+        const char *name;
+        std::size_t compared; // the bytes from the start that a snapshot holds
+        uint64_t size;
     };
-    struct Snapshot {
-        std::vector<uint8_t> users, scores, line;
-        bool operator==(const Snapshot &o) const { return users == o.users && scores == o.scores && line == o.line; }
+    const Part parts[] = {{"UsersFile", usersFileSize, usersFileSize},
+                          {"ScoreFile", scoreFileSize, scoreFileSize},
+                          {"TimeLine", 3 * timeLineBlockSize, timeLineFileSize}};
+    auto kept = [&](const char *snapshot, const Part &p) { return dir + "/" + snapshot + "." + p.name; };
+    auto snapshot = [&](const char *as) {
+        for (const Part &p : parts) copyFileStart(path(p.name), kept(as, p), p.compared);
     };
-    auto snapshot = [&] { return Snapshot{readFile("UsersFile"), readFile("ScoreFile"), timeLineHead()}; };
-    auto restore = [&](const Snapshot &s) {
-        writeBytes(path("UsersFile"), s.users);
-        writeBytes(path("ScoreFile"), s.scores);
-        std::fstream io(path("TimeLine"), std::ios::binary | std::ios::in | std::ios::out);
-        io.write(reinterpret_cast<const char *>(s.line.data()), static_cast<std::streamsize>(s.line.size()));
+    auto holds = [&](const char *snapshot) {
+        for (const Part &p : parts)
+            if (!sameFileStart(path(p.name), kept(snapshot, p), p.compared, p.size)) return false;
+        return true;
+    };
+    auto restore = [&](const char *snapshot) {
+        for (const Part &p : parts) copyFileStart(kept(snapshot, p), path(p.name), p.compared);
     };
 
     struct Action { const char *what; std::function<void()> run; };
@@ -628,12 +729,12 @@ TEST_F(StoreTransaction, EveryFailingStepLeavesTheOldOrTheNewStore)
         {"deleting a user", [] { deleteUser(2); }},
     };
     for (const Action &a : actions) {
-        const Snapshot before = snapshot();
+        snapshot("before");
         const int steps = countSteps(a.run);
         ASSERT_GE(steps, 6) << a.what;
-        const Snapshot after = snapshot();
-        ASSERT_FALSE(after == before) << a.what;
-        restore(before);
+        ASSERT_FALSE(holds("before")) << a.what;
+        snapshot("after");
+        restore("before");
         for (int kind = 1; kind <= 2; ++kind) {
             for (int step = 1; step <= steps; ++step) {
                 const int status = inChild([&] {
@@ -649,9 +750,8 @@ TEST_F(StoreTransaction, EveryFailingStepLeavesTheOldOrTheNewStore)
                         << a.what << " step " << step << " exit " << code;
                 }
                 recoverStoreFolder(); // what the next start does first
-                const Snapshot now = snapshot();
-                const bool old = now == before, whole = now == after;
-                EXPECT_TRUE(old || whole) << a.what << " kind " << kind << " step " << step;
+                const bool old = holds("before");
+                EXPECT_TRUE(old || holds("after")) << a.what << " kind " << kind << " step " << step;
                 // A reported failure never leaves the new store behind
                 // (the last step, flushing the folder after the commit,
                 // is not reported).
@@ -659,7 +759,7 @@ TEST_F(StoreTransaction, EveryFailingStepLeavesTheOldOrTheNewStore)
                     EXPECT_TRUE(old) << a.what << " step " << step;
                 }
                 EXPECT_FALSE(exists("StoreJournal"));
-                if (!old) restore(before);
+                if (!old) restore("before");
             }
         }
         a.run(); // on to the next action's starting point
@@ -673,7 +773,7 @@ TEST_F(StoreTransaction, EveryFailingStepLeavesTheOldOrTheNewStore)
     userDataDir = fresh + "/";
     // Each day of the new time line is one write: walk the first write, one
     // in the middle, and every step from the last write on.
-    const int steps = countSteps([] { createUsersFiles("Admin", "Brisketmoo"); });
+    const int steps = firstUseSteps;
     ASSERT_GE(steps, 2006);
     std::vector<int> walked = {1, 1000};
     for (int step = steps - 6; step <= steps; ++step) walked.push_back(step);

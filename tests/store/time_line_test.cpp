@@ -161,20 +161,28 @@ TEST_F(TimeLine, LoadAndSaveKeepEveryDayByteForByte)
     }
     ASSERT_EQ(std::system(("cp '" + path("TimeLine") + "' '" + path("TimeLine.expected") + "'").c_str()), 0);
 
-    loadUsersFiles();
-    int32_t n, successes, misses;
-    countTrainingDays(1, n, successes, misses);
-    EXPECT_EQ(n, 1); // the undated day does not count
-    // An undated day is an empty day: it is not read, and its bytes stay.
-    EXPECT_TRUE(isEmptyTimeLineDay(timeLineDay(0, 1)));
-    setUserCurrentLesson(1, 9);
-    EXPECT_EQ(std::system(("cmp -s '" + path("TimeLine") + "' '" + path("TimeLine.expected") + "'").c_str()), 0);
+    // The start over these days runs in a child, as every start over a file
+    // changed by hand: a fault that stops it must fail the test, not end the
+    // test program.
+    EXPECT_EQ(exitCodeInChild([this] {
+                  loadUsersFiles();
+                  int32_t n, successes, misses;
+                  countTrainingDays(1, n, successes, misses);
+                  EXPECT_EQ(n, 1); // the undated day does not count
+                  // An undated day is an empty day: it is not read, and its bytes stay.
+                  EXPECT_TRUE(isEmptyTimeLineDay(timeLineDay(0, 1)));
+                  setUserCurrentLesson(1, 9);
+                  EXPECT_EQ(
+                      std::system(("cmp -s '" + path("TimeLine") + "' '" + path("TimeLine.expected") + "'").c_str()),
+                      0);
 
-    // A lesson on the dated day goes into it, not into the undated one.
-    today = 43830;
-    EXPECT_FALSE(addTimeLineEntry(1, 9, blockWithNote(20)));
-    EXPECT_EQ(timeLineDay(0, 0).lessonBlocks[9].slots[0].note, 20);
-    EXPECT_EQ(timeLineDay(0, 1).lessonBlocks[9].slots[0].note, 74);
+                  // A lesson on the dated day goes into it, not into the undated one.
+                  today = 43830;
+                  EXPECT_FALSE(addTimeLineEntry(1, 9, blockWithNote(20)));
+                  EXPECT_EQ(timeLineDay(0, 0).lessonBlocks[9].slots[0].note, 20);
+                  EXPECT_EQ(timeLineDay(0, 1).lessonBlocks[9].slots[0].note, 74);
+              }),
+              0);
 }
 
 namespace {

@@ -26,6 +26,13 @@ LessonBlock blockWithNote(int32_t note)
 
 int32_t fixedToday() { return 43830; }
 
+// What a program start reads of the store.
+void start()
+{
+    loadUsersFiles();
+    loadScoreFile();
+}
+
 } // namespace
 
 using UsersFile = StoreFolderTest;
@@ -333,8 +340,13 @@ TEST_F(UsersFile, ADamagedRecordStopsWithItsSlotAndField)
         std::ofstream out(path("UsersFile"), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(edge.data()), static_cast<std::streamsize>(edge.size()));
     }
-    loadUsersFiles();
-    EXPECT_EQ(getUserCurrentLesson(2), 556);
+    // In a child, as every start over a file changed by hand here: a fault
+    // that stops it must fail the test, not end the test program.
+    EXPECT_EQ(exitCodeInChild([] {
+                  loadUsersFiles();
+                  EXPECT_EQ(getUserCurrentLesson(2), 556);
+              }),
+              0);
     usersFileDamagedOnPurpose = false;
 }
 
@@ -374,8 +386,11 @@ TEST_F(UsersFile, NonFiniteMeansAndDeviationsStopWithTheirSlotAndField)
         std::ofstream out(path("UsersFile"), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(edge.data()), static_cast<std::streamsize>(edge.size()));
     }
-    loadUsersFiles();
-    EXPECT_EQ(userRecords[1].lessonBlocks[0].slots[0].mean, big);
+    EXPECT_EQ(exitCodeInChild([big] {
+                  loadUsersFiles();
+                  EXPECT_EQ(userRecords[1].lessonBlocks[0].slots[0].mean, big);
+              }),
+              0);
     usersFileDamagedOnPurpose = false;
 }
 
@@ -426,12 +441,15 @@ TEST_F(UsersFile, SavesWriteEveryChangedRecordWhateverItsSlot)
         std::ofstream out(path("UsersFile"), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(odd.data()), static_cast<std::streamsize>(odd.size()));
     }
-    loadUsersFiles();
-    setUserCurrentLesson(1, 9);
-    const std::vector<uint8_t> saved = readFile("UsersFile");
-    EXPECT_EQ(saved, usersFileImage());
-    EXPECT_EQ(le32(saved, 2 * userRecordSize + 112), 556);
-    EXPECT_EQ(saved[12 * userRecordSize + 40], 0);
+    EXPECT_EQ(exitCodeInChild([this] {
+                  loadUsersFiles();
+                  setUserCurrentLesson(1, 9);
+                  const std::vector<uint8_t> saved = readFile("UsersFile");
+                  EXPECT_EQ(saved, usersFileImage());
+                  EXPECT_EQ(le32(saved, 2 * userRecordSize + 112), 556);
+                  EXPECT_EQ(saved[12 * userRecordSize + 40], 0);
+              }),
+              0);
 }
 
 // A time-line day in use or a score record that breaks what its format fixes
@@ -480,47 +498,54 @@ TEST_F(UsersFile, DamagedTimeLineDaysAndScoreRecordsStopWithWhereTheyAre)
         {block7 + 24, 0, 2, 1, "day 3 field lessonBlock 7 slot 1 passed value 2"},
         {block554 + 256, 0, 255, 1, "day 3 field lessonBlock 554 done value 255"},
     };
-    for (const Case &c : timeLineCases) {
-        std::vector<uint8_t> bad = good;
-        if (c.size == 8) put(bad, c.at, c.d);
-        if (c.size == 4) put(bad, c.at, c.i);
-        if (c.size == 1) bad[c.at] = static_cast<uint8_t>(c.i);
-        putDay(bad);
-        loadUsersFiles(); // the start reads no days
-        loadScoreFile();
-        const std::string expected = std::string("TimeLine is damaged: user \"Bea\" \\(slot 1, key 2\\) ") + c.detail;
-        // The time-line screens and the export read days; a lesson end on the
-        // day's date edits it.
-        EXPECT_EXIT(timeLineDay(1, 3), ::testing::ExitedWithCode(3271 % 250), expected) << c.detail;
-        setTodayFunction([] { return int32_t{44000}; });
-        EXPECT_EXIT(addTimeLineEntry(2, 5, blockWithNote(30)), ::testing::ExitedWithCode(3271 % 250), expected)
-            << c.detail;
-        setTodayFunction(nullptr);
-        EXPECT_EQ(dayOnDisk(), bad) << c.detail;
-        EXPECT_TRUE(isEmptyTimeLineDay(timeLineDay(0, 3))) << "another user's days read whole: " << c.detail;
-    }
+    // The starts over the damaged and edge days run in a child, and the
+    // reads that stop run in its children: a stop, the one expected or a
+    // fault's, ends a child alone.
+    EXPECT_EQ(exitCodeInChild([&] {
+                  for (const Case &c : timeLineCases) {
+                      SCOPED_TRACE(c.detail);
+                      std::vector<uint8_t> bad = good;
+                      if (c.size == 8) put(bad, c.at, c.d);
+                      if (c.size == 4) put(bad, c.at, c.i);
+                      if (c.size == 1) bad[c.at] = static_cast<uint8_t>(c.i);
+                      putDay(bad);
+                      start(); // it reads no days
+                      const std::string expected =
+                          std::string("TimeLine is damaged: user \"Bea\" \\(slot 1, key 2\\) ") + c.detail;
+                      // The time-line screens and the export read days; a
+                      // lesson end on the day's date edits it.
+                      EXPECT_EXIT(timeLineDay(1, 3), ::testing::ExitedWithCode(3271 % 250), expected);
+                      setTodayFunction([] { return int32_t{44000}; });
+                      EXPECT_EXIT(addTimeLineEntry(2, 5, blockWithNote(30)), ::testing::ExitedWithCode(3271 % 250),
+                                  expected);
+                      setTodayFunction(nullptr);
+                      EXPECT_EQ(dayOnDisk(), bad);
+                      EXPECT_TRUE(isEmptyTimeLineDay(timeLineDay(0, 3))) << "another user's days read whole";
+                  }
 
-    // The edges of what the format allows load; a day with the empty date is
-    // an empty day whatever its blocks hold.
-    std::vector<uint8_t> edge = good;
-    put(edge, 0, 2.0); // 1 January 1900
-    put(edge, block7, int32_t{0});
-    put(edge, block7 + 32, int32_t{74});
-    put(edge, block7 + 8, -1e300);
-    putDay(edge);
-    loadUsersFiles();
-    EXPECT_EQ(timeLineDay(1, 3).date, 2.0);
-    put(edge, 0, 109574.0); // 31 December 2199
-    put(edge, block554 + 256, uint8_t{1});
-    putDay(edge);
-    loadUsersFiles();
-    EXPECT_EQ(timeLineDay(1, 3).lessonBlocks[554].done, 1);
-    std::vector<uint8_t> emptyDated = good;
-    put(emptyDated, 0, emptyDayNumber);
-    put(emptyDated, block7, int32_t{999});
-    putDay(emptyDated);
-    loadUsersFiles();
-    EXPECT_TRUE(isEmptyTimeLineDay(timeLineDay(1, 3)));
+                  // The edges of what the format allows load; a day with the
+                  // empty date is an empty day whatever its blocks hold.
+                  std::vector<uint8_t> edge = good;
+                  put(edge, 0, 2.0); // 1 January 1900
+                  put(edge, block7, int32_t{0});
+                  put(edge, block7 + 32, int32_t{74});
+                  put(edge, block7 + 8, -1e300);
+                  putDay(edge);
+                  start();
+                  EXPECT_EQ(timeLineDay(1, 3).date, 2.0);
+                  put(edge, 0, 109574.0); // 31 December 2199
+                  put(edge, block554 + 256, uint8_t{1});
+                  putDay(edge);
+                  start();
+                  EXPECT_EQ(timeLineDay(1, 3).lessonBlocks[554].done, 1);
+                  std::vector<uint8_t> emptyDated = good;
+                  put(emptyDated, 0, emptyDayNumber);
+                  put(emptyDated, block7, int32_t{999});
+                  putDay(emptyDated);
+                  start();
+                  EXPECT_TRUE(isEmptyTimeLineDay(timeLineDay(1, 3)));
+              }),
+              0);
 
     const std::vector<uint8_t> scores = readFile("ScoreFile");
     const Case scoreCases[] = {
@@ -550,8 +575,11 @@ TEST_F(UsersFile, DamagedTimeLineDaysAndScoreRecordsStopWithWhereTheyAre)
         const std::vector<char> zeros(scoreFileSize, 0);
         out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
     }
-    loadScoreFile();
-    EXPECT_EQ(getUserScore(1, 1), 0);
+    EXPECT_EQ(exitCodeInChild([] {
+                  loadScoreFile();
+                  EXPECT_EQ(getUserScore(1, 1), 0);
+              }),
+              0);
 }
 
 // A damaged training day (a bad date, a note outside 0..74, a NaN mean) is
@@ -562,10 +590,10 @@ TEST_F(UsersFile, DamagedTimeLineDaysAndScoreRecordsStopWithWhereTheyAre)
 // user's days reads them and names that user.
 TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     // Admin (slot 0, key 1) and Cid (slot 2, key 3) train on 3 days, Bea
-    // (slot 1, key 2) on 5; each user's notes are 20 + key.
-    const int32_t daysOfKey[] = {0, 3, 5, 3};
+    // (slot 1, key 2) on 5, or on all 100 where her first or last day of a
+    // full time line is damaged; each user's notes are 20 + key.
     struct Case {
         int32_t slot, day; // of the damaged day
         std::size_t at;    // in the day
@@ -573,6 +601,7 @@ TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
         int32_t i;         // this when not 0
         const char *named;
         bool pending;      // the damaged user's dates read and a day edited in an open group
+        bool full = false; // Bea trains on 100 days
     };
     const Case cases[] = {
         {1, 4, 0, 44000.5, 0, "user \"Bea\" \\(slot 1, key 2\\) day 4 field date value 44000.5", false},
@@ -580,71 +609,90 @@ TEST_F(UsersFile, ADamagedDayStopsWhenItsUserIsChosenAndItsDeletionNeverReadsIt)
          false},
         {1, 1, 8 + 264 * 4 + 8, nan, 0,
          "user \"Bea\" \\(slot 1, key 2\\) day 1 field lessonBlock 4 slot 1 mean value nan", false},
+        {1, 0, 8 + 264 * 4, 0, -1, "user \"Bea\" \\(slot 1, key 2\\) day 0 field lessonBlock 4 slot 1 note value -1",
+         false, true},
+        {1, 99, 8 + 264 * 4 + 8, inf, 0,
+         "user \"Bea\" \\(slot 1, key 2\\) day 99 field lessonBlock 4 slot 1 mean value inf", false, true},
         {0, 2, 8 + 264 * 4 + 16, nan, 0,
          "user \"Admin\" \\(slot 0, key 1\\) day 2 field lessonBlock 4 slot 1 deviation value nan", true},
     };
-    for (const Case &c : cases) {
-        createStore();
-        addUser("Bea");
-        addUser("Cid");
-        static int32_t today;
-        setTodayFunction([] { return today; });
-        for (today = 44000; today < 44005; ++today)
+    // The two stores the cases start from are made once and kept beside the
+    // store; each case puts its own back (a case changes the users and score
+    // files and the time lines of the six user slots).
+    const std::size_t userSlotsDays = maxUsers * timeLineBlockSize;
+    createStore();
+    addUser("Bea");
+    addUser("Cid");
+    static int32_t today;
+    setTodayFunction([] { return today; });
+    for (const bool full : {false, true}) {
+        const int32_t daysOfKey[] = {0, 3, full ? 100 : 5, 3};
+        beginStoreUpdate();
+        for (today = 44000; today < 44100; ++today)
             for (int32_t key = 1; key <= 3; ++key)
                 if (today - 44000 < daysOfKey[key]) addTimeLineEntry(key, 4, blockWithNote(20 + key));
-        setTodayFunction(nullptr);
-        const off_t dayAt = static_cast<off_t>(c.slot * timeLineBlockSize + c.day * timeLineDaySize);
-        std::vector<uint8_t> bad(timeLineDaySize);
-        int fd = ::open(path("TimeLine").c_str(), O_RDWR);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::pread(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
-        if (c.i != 0) std::memcpy(&bad[c.at], &c.i, sizeof c.i);
-        else std::memcpy(&bad[c.at], &c.d, sizeof c.d);
-        ASSERT_EQ(::pwrite(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
-        ::close(fd);
-
-        loadUsersFiles(); // a start reads no days
-        loadScoreFile();
-        for (int32_t s = 0; s < 3; ++s)
-            if (s != c.slot) checkUserTimeLine(s);
-        const std::string named = std::string("TimeLine is damaged: ") + c.named;
-        EXPECT_EXIT(checkUserTimeLine(c.slot), ::testing::ExitedWithCode(3271 % 250), named);
-        if (c.slot == 1) {
-            EXPECT_EXIT(deleteUser(1), ::testing::ExitedWithCode(3271 % 250), named) << "Bea moves up";
-        }
-
-        // In a child, so that a stop cannot end the test; the disk tells
-        // what it did.
-        const int32_t key = c.slot + 1;
-        EXPECT_EXIT(
-            {
-                if (c.pending) {
-                    beginStoreUpdate();
-                    editTimeLineDay(c.slot, 0).lessonBlocks[9] = blockWithNote(40);
-                }
-                deleteUser(key);
-                if (c.pending) endStoreUpdate();
-                _exit(0);
-            },
-            ::testing::ExitedWithCode(0), "")
-            << c.named;
-        loadUsersFiles();
-        loadScoreFile();
-        for (int32_t s = c.slot; s < 3; ++s) {
-            const int32_t movedKey = s + 2; // the key that was one slot below
-            ASSERT_EQ(userRecords[s].key, movedKey < 4 ? movedKey : 0) << c.named << " slot " << s;
-            checkUserTimeLine(s);
-            for (int32_t d = 0; d < 100; ++d) {
-                const TimeLineDay &day = timeLineDay(s, d);
-                if (movedKey < 4 && d < daysOfKey[movedKey]) {
-                    EXPECT_EQ(day.date, 44000 + d) << c.named << " slot " << s << " day " << d;
-                    EXPECT_EQ(day.lessonBlocks[4].slots[0].note, 20 + movedKey) << c.named << " slot " << s;
-                } else {
-                    EXPECT_TRUE(isEmptyTimeLineDay(day)) << c.named << " slot " << s << " day " << d;
-                }
-            }
-        }
+        endStoreUpdate();
+        keepStoreFiles(full ? "full" : "five", userSlotsDays);
     }
+    setTodayFunction(nullptr);
+    // The starts over the damaged days run in a child, and what may stop
+    // after a start runs in the child's children: a stop, the one expected
+    // or a fault's, ends a child alone. A start reads no days, and the other
+    // users' days pass their check. After the deletion, the next start finds
+    // what it left on disk.
+    EXPECT_EQ(exitCodeInChild([&] {
+                  for (const Case &c : cases) {
+                      SCOPED_TRACE(c.named);
+                      const int32_t daysOfKey[] = {0, 3, c.full ? 100 : 5, 3};
+                      putBackStoreFiles(c.full ? "full" : "five", userSlotsDays);
+                      const off_t dayAt = static_cast<off_t>(c.slot * timeLineBlockSize + c.day * timeLineDaySize);
+                      std::vector<uint8_t> bad(timeLineDaySize);
+                      int fd = ::open(path("TimeLine").c_str(), O_RDWR);
+                      ASSERT_GE(fd, 0);
+                      ASSERT_EQ(::pread(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
+                      if (c.i != 0) std::memcpy(&bad[c.at], &c.i, sizeof c.i);
+                      else std::memcpy(&bad[c.at], &c.d, sizeof c.d);
+                      ASSERT_EQ(::pwrite(fd, bad.data(), bad.size(), dayAt), static_cast<ssize_t>(bad.size()));
+                      ::close(fd);
+
+                      start();
+                      for (int32_t s = 0; s < 3; ++s)
+                          if (s != c.slot) checkUserTimeLine(s);
+                      const std::string named = std::string("TimeLine is damaged: ") + c.named;
+                      EXPECT_EXIT(checkUserTimeLine(c.slot), ::testing::ExitedWithCode(3271 % 250), named);
+                      if (c.slot == 1) {
+                          EXPECT_EXIT(deleteUser(1), ::testing::ExitedWithCode(3271 % 250), named) << "Bea moves up";
+                      }
+                      const int32_t key = c.slot + 1;
+                      EXPECT_EQ(exitCodeInChild([&] {
+                                    if (c.pending) {
+                                        beginStoreUpdate();
+                                        editTimeLineDay(c.slot, 0).lessonBlocks[9] = blockWithNote(40);
+                                    }
+                                    deleteUser(key);
+                                    if (c.pending) endStoreUpdate();
+                                    start();
+                                    for (int32_t s = c.slot; s < 3; ++s) {
+                                        const int32_t movedKey = s + 2; // the key that was one slot below
+                                        ASSERT_EQ(userRecords[s].key, movedKey < 4 ? movedKey : 0) << " slot " << s;
+                                        checkUserTimeLine(s);
+                                        for (int32_t d = 0; d < 100; ++d) {
+                                            const TimeLineDay &day = timeLineDay(s, d);
+                                            if (movedKey < 4 && d < daysOfKey[movedKey]) {
+                                                EXPECT_EQ(day.date, 44000 + d) << " slot " << s << " day " << d;
+                                                EXPECT_EQ(day.lessonBlocks[4].slots[0].note, 20 + movedKey)
+                                                    << " slot " << s;
+                                            } else {
+                                                EXPECT_TRUE(isEmptyTimeLineDay(day)) << " slot " << s << " day " << d;
+                                            }
+                                        }
+                                    }
+                                }),
+                                0)
+                          << "the deletion";
+                  }
+              }),
+              0);
 }
 
 // Adding a user clears the reissued key's score entries on disk in the same

@@ -13,7 +13,6 @@ the default input, as a microphone plugged in is; then
 
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -69,11 +68,12 @@ class MicrophonePluggedLate(unittest.TestCase):
         t.click(*menu.START_LESSON)
         day.wait_until(lambda: t.alive() and t.screenshot().pixel(*day.OPTIONS_EXIT) == day.IDLE_BUTTON, 30,
                        "the note choice of lesson 2\n" + t.output())
-        time.sleep(0.5)
 
         def backdrop_shown():
-            return t.screenshot().pixel(*day.BACKDROP_SPOT) == day.BACKDROP
+            return t.alive() and t.screenshot().pixel(*day.BACKDROP_SPOT) == day.BACKDROP
 
+        # The backdrop shows once the dialog waits for a key.
+        day.wait_until(backdrop_shown, 30, "the note choice waiting for a key\n" + t.output())
         singer.sing(day.note_hz(CHECKED))
         t.click(*day.key_centre(CHECKED))
         day.wait_until(lambda: not backdrop_shown(), 5, "the check of the note\n" + t.output())

@@ -41,6 +41,7 @@ static double fileDate[userSlotCount][timeLineDayCount];
 // save must write empty days over the file's days in use.
 static bool resetInFile[userSlotCount];
 static std::string timeLinePath; // the file loadTimeLineFile opened
+static bool reservedSlotsUnwritten = false; // tests: see time_line.h
 static void ensureDates(int32_t slot, int32_t alsoKeep = -1);
 static void ensureDay(int32_t slot, int32_t day);
 
@@ -521,6 +522,8 @@ bool writeTimeLineBody(AtomicWrite &w)
     const std::vector<uint8_t> &empty = emptyDayImage();
     std::vector<uint8_t> buffer(timeLineDaySize);
     for (int32_t s = 0; s < userSlotCount; ++s) {
+        // The reserved slots come last: the file is only lengthened over them.
+        if (s >= maxUsers && reservedSlotsUnwritten) return ::ftruncate(w.fd, static_cast<off_t>(timeLineFileSize)) == 0;
         for (int32_t d = 0; d < timeLineDayCount; ++d) {
             ensureDay(s, d);
             std::unique_ptr<TimeLineDay> &p = days[s][d];
@@ -535,6 +538,8 @@ bool writeTimeLineBody(AtomicWrite &w)
     }
     return true;
 }
+
+void leaveReservedTimeLineSlotsUnwritten(bool on) { reservedSlotsUnwritten = on; }
 
 void clearTimeLineChanged()
 {

@@ -74,6 +74,11 @@ void loadTimeLineFile(const std::string &path);
 void stageTimeLineChanges();
 // Writes all 20 x 100 days of a new file; false when a write failed.
 bool writeTimeLineBody(AtomicWrite &w);
+// Tests only: while on, a new file gets real days in the user slots only and
+// is lengthened to its size over the reserved slots, which stay zero bytes
+// that every read of their dates refuses (stop 3271). Most tests never read
+// those 205 MB, and writing them cost each test's first use.
+void leaveReservedTimeLineSlotsUnwritten(bool on);
 // After a new file was written: nothing differs from it.
 void clearTimeLineChanged();
 // The days of fromSlot go to toSlot; fromSlot is left with empty days. The

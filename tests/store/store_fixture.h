@@ -66,6 +66,7 @@ struct StoreFolderTest : ::testing::Test {
         ASSERT_EQ(::mkdir((dir + "/ResourceFiles").c_str(), 0755), 0);
         userDataDir = dir + "/";
         injectStoreWriteFault(0, 0);
+        leaveReservedTimeLineSlotsUnwritten(false);
         setTodayFunction(nullptr);
     }
 
@@ -135,9 +136,16 @@ struct StoreFolderTest : ::testing::Test {
     }
 
     // First use with the administrator "Admin" and both store files created.
-    void createStore()
+    // The time line holds real days in the six user slots only; the rest is
+    // a hole of zero bytes that any read of a reserved slot's days refuses
+    // with its stop. A test about the whole file (its bytes, its size on
+    // disk, a first use's steps) asks for a whole one.
+    enum class TimeLine { userSlots, whole };
+    void createStore(TimeLine timeLine = TimeLine::userSlots)
     {
+        leaveReservedTimeLineSlotsUnwritten(timeLine == TimeLine::userSlots);
         createUsersFiles("Admin", "Brisketmoo");
+        leaveReservedTimeLineSlotsUnwritten(false);
         createScoreFile();
     }
 };

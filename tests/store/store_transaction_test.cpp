@@ -247,7 +247,7 @@ using StoreTransaction = StoreFolderTest;
 // whole-file writer would have written.
 TEST_F(StoreTransaction, LessonEndWritesLittleAndTheFilesKeepTheirFormat)
 {
-    createStore();
+    createStore(TimeLine::whole);
     setTodayFunction(fixedStoreToday);
     addUser("Bea");
     const int64_t before = bytesWrittenByProcess();
@@ -280,7 +280,7 @@ TEST_F(StoreTransaction, LessonEndWritesLittleAndTheFilesKeepTheirFormat)
 // of the action leaves the old or the new time line.
 TEST_F(StoreTransaction, NewDayOverAFullTimeLineWritesOnlyWhatChanges)
 {
-    createStore();
+    createStore(TimeLine::whole);
     int32_t today = 43000;
     static int32_t *todayOf = &today;
     setTodayFunction([] { return *todayOf; });
@@ -629,7 +629,7 @@ TEST_F(StoreTransaction, SetupKeepsAsideOnlyStoreFilesWithData)
         {"one score", [] { recordScore(4, 1, 3, 50); }, false, true},
     };
     for (const Case &c : cases) {
-        createStore();
+        createStore(TimeLine::whole);
         setTodayFunction(fixedStoreToday);
         c.use();
         ASSERT_EQ(::unlink(path("UsersFile").c_str()), 0); // the setup was cut short before the users file

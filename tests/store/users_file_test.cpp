@@ -39,7 +39,7 @@ using UsersFile = StoreFolderTest;
 
 TEST_F(UsersFile, FirstUseWritesTheSlotTableAndAllThreeFiles)
 {
-    createStore();
+    createStore(TimeLine::whole);
     EXPECT_EQ(usedUserKeys, 2);
     ASSERT_EQ(fileSize("UsersFile"), 3014560);
     ASSERT_EQ(fileSize("TimeLine"), 293056000);

@@ -13,25 +13,13 @@
 #include "frame/screens.h"
 #include "intro/intro_lesson_screen.h"
 
+#include "help.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
-
-// --help (or -h) among the arguments asks for the usage: it is printed on
-// standard output and the tool starts nothing (the other arguments go to
-// GLUT, which knows neither).
-inline bool answeredHelp(int argc, char **argv, const char *usage)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usage, stdout);
-            return true;
-        }
-    }
-    return false;
-}
 
 // prepare runs on the watcher thread while the loading waits for its
 // hand-over: nothing else touches the users or the lesson until then. A

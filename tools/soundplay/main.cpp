@@ -24,6 +24,8 @@
 #include <string>
 #include <thread>
 
+#include "../common/help.h"
+
 static const char usageText[] = "usage: tarnova-soundplay tone HZ MS | sample DATA_DIR ID | bank DATA_DIR\n";
 
 static int usage()
@@ -52,14 +54,11 @@ static void loadBank(const std::string &dataDir)
 
 int main(int argc, char **argv)
 {
-    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        std::fputs(usageText, stdout);
-        std::fputs("  tone HZ MS          a synthesised sine tone, as a note voice plays it\n"
-                   "  sample DATA_DIR ID  loads the sound bank of DATA_DIR and plays SoundId ID\n"
-                   "  bank DATA_DIR       only loads the bank and prints the time taken\n",
-                   stdout);
+    if (answeredHelp(argc, argv, usageText,
+                     "  tone HZ MS          a synthesised sine tone, as a note voice plays it\n"
+                     "  sample DATA_DIR ID  loads the sound bank of DATA_DIR and plays SoundId ID\n"
+                     "  bank DATA_DIR       only loads the bank and prints the time taken\n"))
         return 0;
-    }
     if (argc < 3) return usage();
     const std::string mode = argv[1];
     if (!((mode == "tone" && argc == 4) || (mode == "sample" && argc == 4) || (mode == "bank" && argc == 3)))

@@ -31,6 +31,8 @@
 #include "sound/sound_bank.h"
 #include "sound/sound_layer.h"
 
+#include "../common/help.h"
+
 static int32_t demoNote = 27;
 static int32_t holdFrames = 43;
 static int32_t framesAfterSequence = -1;
@@ -90,16 +92,11 @@ static int usage()
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
-            std::fputs(usageText, stdout);
-            std::fputs("Shows note NOTE (NoteIndex, 27 = C4) on the grand staff and plays it through a note\n"
-                       "voice: KIND 0 silence, 1 flute samples, 2 sine samples; HZ MS a synthesised sine\n"
-                       "tone instead. The window stays HOLD_MS after the sequence has ended.\n",
-                       stdout);
-            return 0;
-        }
-    }
+    if (answeredHelp(argc, argv, usageText,
+                     "Shows note NOTE (NoteIndex, 27 = C4) on the grand staff and plays it through a note\n"
+                     "voice: KIND 0 silence, 1 flute samples, 2 sine samples; HZ MS a synthesised sine\n"
+                     "tone instead. The window stays HOLD_MS after the sequence has ended.\n"))
+        return 0;
     glutInit(&argc, argv);
     std::string args[8];
     int n = 0;

@@ -121,3 +121,22 @@ std::string soundServerDefaultSource()
     if (first) settled.wait_for(held, std::chrono::seconds(1), [] { return !answering; });
     return defaultSource;
 }
+
+void dropSoundServerConnection()
+{
+    if (loop) {
+        pa_threaded_mainloop_lock(loop);
+        if (context) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+            context = nullptr;
+        }
+        pa_threaded_mainloop_unlock(loop);
+    }
+    std::lock_guard<std::mutex> held(lock);
+    defaultSource.clear();
+    lost = true;
+    answering = false;
+    tried = false;
+}

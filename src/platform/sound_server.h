@@ -19,3 +19,7 @@
 // call). The first call connects and waits for the server's first answer
 // (at most a second).
 std::string soundServerDefaultSource();
+
+// Drops the connection, as a failed one is: the next call connects anew
+// (tests use it to start from no connection).
+void dropSoundServerConnection();

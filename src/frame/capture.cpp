@@ -39,7 +39,12 @@ static CaptureSource source = deviceSource;
 
 static int64_t recordingStartMs = 0; // source.nowMs() at the last startCapture
 static int64_t samplesRead = 0;      // samples read by readCaptureBlock since then
-static bool fellBehind = false;
+static bool fellBehind = false;      // the recording fell behind, or could not start
+static bool lagged = false;          // the device itself fell behind in its last recording
+// The source the device was opened on went away between recordings, and no
+// recording that reads has told it yet; lostSource is its name.
+static bool lossUntold = false;
+static std::string lostSource;
 
 const CaptureSource &realCaptureSource() { return deviceSource; }
 void setCaptureSource(const CaptureSource &s) { source = s; }
@@ -57,6 +62,7 @@ void startRecordingClock()
     recordingStartMs = source.nowMs();
     samplesRead = 0;
     fellBehind = false;
+    lagged = false;
 }
 
 // ---- The device
@@ -86,8 +92,9 @@ static bool deviceConnected(ALCdevice *device)
     return connected != 0;
 }
 
-static const CaptureDeviceOps realDeviceOps = {openCaptureDevice, closeDevice, startDevice, deviceConnected,
-                                               soundServerDefaultSource};
+static const CaptureDeviceOps realDeviceOps = {openCaptureDevice, closeDevice,      startDevice,
+                                               deviceConnected,   soundServerDefaultSource,
+                                               soundServerSourcePresence};
 static CaptureDeviceOps deviceOps = realDeviceOps;
 
 const CaptureDeviceOps &realCaptureDeviceOps() { return realDeviceOps; }
@@ -118,10 +125,24 @@ void startCapture()
     // A device that lost its source stays silent for good, one whose last
     // recording fell behind may have, and one on a source that is no longer
     // the default does not hear the microphone now in use: open it anew.
-    if (captureDevice && (fellBehind || !deviceOps.connected(captureDevice) || defaultMoved())) {
-        deviceOps.close(captureDevice);
-        captureDevice = nullptr;
+    if (captureDevice) {
+        const bool disconnected = !deviceOps.connected(captureDevice);
+        const bool moved = defaultMoved();
+        // Its own source gone, the microphone was unplugged: the new default
+        // is what the system fell back to, not a microphone. (A recording
+        // that fell behind has told the person already.)
+        if ((disconnected || moved) && !fellBehind &&
+            deviceOps.sourcePresence(openedOnDefault) == SourcePresence::gone) {
+            lossUntold = true;
+            lostSource = openedOnDefault;
+        }
+        if (lagged || disconnected || moved) {
+            deviceOps.close(captureDevice);
+            captureDevice = nullptr;
+        }
     }
+    // Plugged back before a recording told the loss: nothing is lost.
+    if (lossUntold && deviceOps.sourcePresence(lostSource) == SourcePresence::present) lossUntold = false;
     if (!captureDevice) {
         captureDevice = deviceOps.open();
         deviceStarted = false;
@@ -129,9 +150,10 @@ void startCapture()
     startCaptureDevice();
     discardCapturedSamples();
     startRecordingClock();
-    // No microphone at all: the recording gives up at its first block, and
-    // the screen says the microphone stopped delivering sound.
-    fellBehind = captureDevice == nullptr;
+    // No microphone at all, or the one in use went away: the recording gives
+    // up at its first block, and the screen says the microphone stopped
+    // delivering sound.
+    fellBehind = captureDevice == nullptr || lossUntold;
     captureRunning = 1;
 }
 
@@ -186,7 +208,7 @@ bool readCaptureBlock(int16_t *block)
     while (captureRunning && !fellBehind) {
         const int64_t lag = captureLagMs(source.nowMs(), waiting);
         if (lag > captureLagToleranceMs) {
-            fellBehind = true;
+            fellBehind = lagged = true;
             break;
         }
         if (waiting >= samplesPerBlock) {
@@ -202,6 +224,9 @@ bool readCaptureBlock(int16_t *block)
         source.pause(static_cast<int32_t>(ms));
         waiting = source.available();
     }
+    // The screen reading this learns that the recording fell behind: a
+    // microphone lost before it has been told.
+    if (fellBehind) lossUntold = false;
     std::memset(block, 0, sizeof(int16_t) * samplesPerBlock);
     return false;
 }

@@ -18,10 +18,24 @@
 // When no device can be opened, the recording counts as fallen behind from
 // its start (the screens then say the microphone stopped), and the next
 // start tries again.
+//
+// A microphone unplugged between two recordings takes its source away, and
+// the sound system's default input falls back to another (on a machine with
+// no other input, the speakers' monitor, silent while the person sings): a
+// device opened anew there would record that silence and a lesson would go
+// on judging it. So when the device has to be opened anew, the source it was
+// opened on is looked up (platform/sound_server.h): gone, the next recording
+// that reads falls behind from its start, as one during which the microphone
+// stopped does; still there (another input was plugged in beside it, or the
+// server restarted), the new default is taken up. A recording that already
+// fell behind has told it; the source back before the next recording reads
+// is taken up.
 #pragma once
 #include <AL/alc.h>
 #include <cstdint>
 #include <string>
+
+#include "platform/sound_server.h"
 
 constexpr int32_t captureRingSamples = 220500; // 5 s at 44100 Hz
 
@@ -51,6 +65,7 @@ struct CaptureDeviceOps {
     void (*start)(ALCdevice *device);     // alcCaptureStart
     bool (*connected)(ALCdevice *device); // false once the device reports itself disconnected
     std::string (*defaultName)();         // the sound system's default input now, "" when unknown
+    SourcePresence (*sourcePresence)(const std::string &name); // that input is there now
 };
 const CaptureDeviceOps &realCaptureDeviceOps();
 void setCaptureDeviceOps(const CaptureDeviceOps &ops);

@@ -122,6 +122,59 @@ std::string soundServerDefaultSource()
     return defaultSource;
 }
 
+namespace {
+
+// One source-by-name question: filled on the connection's thread.
+struct SourceQuestion {
+    bool answered = false;
+    SourcePresence presence = SourcePresence::unknown;
+};
+
+void onSourceInfo(pa_context *c, const pa_source_info *info, int eol, void *data)
+{
+    auto *q = static_cast<SourceQuestion *>(data);
+    std::lock_guard<std::mutex> held(lock);
+    if (info) q->presence = SourcePresence::present;
+    if (eol < 0) {
+        // The server's "no such entity" is its answer; any other error is none.
+        q->presence = pa_context_errno(c) == PA_ERR_NOENTITY ? SourcePresence::gone : SourcePresence::unknown;
+        q->answered = true;
+    } else if (eol > 0) {
+        q->answered = true;
+    }
+    settled.notify_all();
+}
+
+} // namespace
+
+SourcePresence soundServerSourcePresence(const std::string &name)
+{
+    if (name.empty()) return SourcePresence::unknown;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (lost || answering || !loop) return SourcePresence::unknown;
+    }
+    SourceQuestion q;
+    pa_threaded_mainloop_lock(loop);
+    pa_operation *o = nullptr;
+    if (context && pa_context_get_state(context) == PA_CONTEXT_READY)
+        o = pa_context_get_source_info_by_name(context, name.c_str(), onSourceInfo, &q);
+    pa_threaded_mainloop_unlock(loop);
+    if (!o) return SourcePresence::unknown;
+    SourcePresence presence = SourcePresence::unknown;
+    {
+        std::unique_lock<std::mutex> held(lock);
+        if (settled.wait_for(held, std::chrono::seconds(1), [&] { return q.answered; })) presence = q.presence;
+    }
+    // Cancelled under the loop's lock, the question's answer can no longer
+    // arrive: q goes out of scope safely.
+    pa_threaded_mainloop_lock(loop);
+    if (pa_operation_get_state(o) == PA_OPERATION_RUNNING) pa_operation_cancel(o);
+    pa_operation_unref(o);
+    pa_threaded_mainloop_unlock(loop);
+    return presence;
+}
+
 void dropSoundServerConnection()
 {
     if (loop) {

@@ -20,6 +20,13 @@
 // (at most a second).
 std::string soundServerDefaultSource();
 
+// Whether the server has a source of that name now, asked of the server
+// itself (one round trip, at most a second): a microphone unplugged takes its
+// source away, one plugged in beside it leaves the old one there. Unknown
+// without a connection that has answered, or for the name "".
+enum class SourcePresence { unknown, present, gone };
+SourcePresence soundServerSourcePresence(const std::string &name);
+
 // Drops the connection, as a failed one is: the next call connects anew
 // (tests use it to start from no connection).
 void dropSoundServerConnection();

@@ -180,18 +180,33 @@ struct FakeDevice {
     bool connected = true;
     bool opens = true; // the next open succeeds
     std::string defaultInput = "speakers.monitor"; // the sound system's default input ("" unknown)
+    std::vector<std::string> sources = {"speakers.monitor"}; // the inputs there now
+    std::string openedOn; // the default input when the device now open was opened
+    int asked = 0;        // sources looked up
     int handles[8] = {};
+    bool has(const std::string &name) const { return std::count(sources.begin(), sources.end(), name) > 0; }
 };
 FakeDevice device;
 
 ALCdevice *handle(int i) { return reinterpret_cast<ALCdevice *>(&device.handles[i % 8]); }
 
+// A device is disconnected for good once the source it captures is gone.
 const CaptureDeviceOps fakeDeviceOps = {
-    [] { return device.opens ? (device.connected = true, handle(++device.opened)) : nullptr; },
+    [] {
+        if (!device.opens) return static_cast<ALCdevice *>(nullptr);
+        device.connected = true;
+        device.openedOn = device.defaultInput;
+        return handle(++device.opened);
+    },
     [](ALCdevice *) { ++device.closed; },
     [](ALCdevice *) { ++device.started; },
-    [](ALCdevice *) { return device.connected; },
+    [](ALCdevice *) { return device.connected && (device.openedOn.empty() || device.has(device.openedOn)); },
     [] { return device.defaultInput; },
+    [](const std::string &name) {
+        ++device.asked;
+        if (name.empty() || device.defaultInput.empty()) return SourcePresence::unknown; // no server
+        return device.has(name) ? SourcePresence::present : SourcePresence::gone;
+    },
 };
 
 struct CaptureReopen : ::testing::Test {
@@ -199,18 +214,29 @@ struct CaptureReopen : ::testing::Test {
     // A fresh device opened while `defaultInput` is the default input.
     void openAtStartUp(const std::string &defaultInput)
     {
+        setCaptureSource(fakeSource);
+        setCaptureDeviceOps(fakeDeviceOps);
+        tellAnyLoss();
         device = FakeDevice{};
         device.defaultInput = defaultInput;
         mic = FakeMicrophone{};
-        setCaptureSource(fakeSource);
-        setCaptureDeviceOps(fakeDeviceOps);
         stopCapture();
         captureDevice = nullptr;
         startCapture(); // the device start-up opens
         stopCapture();
     }
+    // A loss that an earlier test left untold would stop this one's first
+    // recording: a recording that reads one block tells it.
+    void tellAnyLoss()
+    {
+        startCapture();
+        std::vector<int16_t> block(samplesPerBlock);
+        readCaptureBlock(block.data());
+        stopCapture();
+    }
     void TearDown() override
     {
+        tellAnyLoss();
         stopCapture();
         captureDevice = nullptr;
         setCaptureDeviceOps(realCaptureDeviceOps());
@@ -230,6 +256,17 @@ struct CaptureReopen : ::testing::Test {
         for (int i = 0; i < blocks && all; ++i) all = readCaptureBlock(block.data());
         stopCapture();
         return all;
+    }
+    void plug(const std::string &input)
+    {
+        device.sources.push_back(input);
+        device.defaultInput = input;
+    }
+    // The input goes; the default falls back to the speakers' monitor.
+    void unplug(const std::string &input)
+    {
+        device.sources.erase(std::remove(device.sources.begin(), device.sources.end(), input), device.sources.end());
+        if (device.defaultInput == input) device.defaultInput = "speakers.monitor";
     }
 };
 
@@ -287,30 +324,90 @@ TEST_F(CaptureReopen, WhenNoDeviceOpensTheRecordingFallsBehindAtOnceAndTheNextSt
 
 TEST_F(CaptureReopen, ADeviceOpenedOnAnotherDefaultInputIsOpenedAnewBeforeTheNextRecording)
 {
+    struct Step {
+        std::string defaultInput;         // the default input at this recording
+        std::vector<std::string> sources; // the inputs there
+        bool heard;                       // the recording delivers (else it falls behind at once)
+        int opened;                       // devices opened after it
+    };
+    const std::vector<std::string> none = {"speakers.monitor"}, mic = {"speakers.monitor", "mic"},
+                                   two = {"speakers.monitor", "mic", "usb"};
     struct Case {
         const char *what;
-        std::string atOpen;                // the default input when the device was opened
-        std::vector<std::string> defaults; // the default input at each following recording
-        std::vector<int> opened;           // devices opened after each of them
+        std::string atOpen; // the default input when the device was opened
+        std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"the default stays", "speakers.monitor", {"speakers.monitor", "speakers.monitor"}, {1, 1}},
-        {"a microphone plugged in becomes the default", "speakers.monitor", {"mic", "mic", "mic"}, {2, 2, 2}},
-        {"and is unplugged again", "speakers.monitor", {"mic", "speakers.monitor"}, {2, 3}},
-        {"the sound server cannot be asked", "speakers.monitor", {"", "", "speakers.monitor"}, {1, 1, 1}},
-        {"unknown at the open: the first known is the one opened", "", {"", "speakers.monitor", "mic"}, {1, 1, 2}},
+        {"the default stays", "speakers.monitor", {{"speakers.monitor", none, true, 1}, {"speakers.monitor", none, true, 1}}},
+        {"a microphone plugged in becomes the default", "speakers.monitor",
+         {{"mic", mic, true, 2}, {"mic", mic, true, 2}, {"mic", mic, true, 2}}},
+        {"and is unplugged again: the next recording says so, once", "speakers.monitor",
+         {{"mic", mic, true, 2}, {"speakers.monitor", none, false, 3}, {"speakers.monitor", none, true, 3}}},
+        {"a second microphone beside the first is taken up", "speakers.monitor",
+         {{"mic", mic, true, 2}, {"usb", two, true, 3}, {"mic", mic, false, 4}, {"mic", mic, true, 4}}},
+        {"the sound server cannot be asked", "speakers.monitor",
+         {{"", none, true, 1}, {"", none, true, 1}, {"speakers.monitor", none, true, 1}}},
+        {"unknown at the open: the first known is the one opened", "",
+         {{"", none, true, 1}, {"speakers.monitor", none, true, 1}, {"mic", mic, true, 2}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         openAtStartUp(c.atOpen);
         ASSERT_EQ(device.opened, 1);
-        for (size_t i = 0; i < c.defaults.size(); ++i) {
-            device.defaultInput = c.defaults[i];
-            EXPECT_TRUE(record(20)) << i;
-            EXPECT_EQ(device.opened, c.opened[i]) << i;
-            EXPECT_EQ(device.closed, c.opened[i] - 1) << i;
-            EXPECT_EQ(device.started, c.opened[i]) << i; // a device opened anew runs
-            EXPECT_EQ(captureDevice, handle(c.opened[i])) << i;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step &step = c.steps[i];
+            device.defaultInput = step.defaultInput;
+            device.sources = step.sources;
+            EXPECT_EQ(record(20), step.heard) << i;
+            EXPECT_EQ(captureFellBehind(), !step.heard) << i;
+            EXPECT_EQ(device.opened, step.opened) << i;
+            EXPECT_EQ(device.closed, step.opened - 1) << i;
+            EXPECT_EQ(device.started, step.opened) << i; // a device opened anew runs
+            EXPECT_EQ(captureDevice, handle(step.opened)) << i;
         }
     }
+}
+
+// A lesson starts the capture once while it prepares each answer, reading
+// nothing, and again for the answer's recordings: a microphone unplugged
+// before that start is told by the first recording that reads, not lost in
+// the start that reads nothing.
+TEST_F(CaptureReopen, AMicrophoneUnpluggedBetweenAnswersStopsTheNextRecordingThatReads)
+{
+    plug("mic");
+    ASSERT_TRUE(record(20));
+    ASSERT_EQ(device.opened, 2);
+
+    unplug("mic");
+    startCapture(); // the next answer is prepared
+    stopCapture();
+    EXPECT_FALSE(record(20)) << "the recording after the loss";
+    EXPECT_TRUE(captureFellBehind());
+    EXPECT_EQ(device.opened, 3); // on the speakers' monitor, for a recording after the told loss
+    EXPECT_TRUE(record(20)) << "told once: the next lesson runs on what there is";
+
+    // Plugged back before the recording that reads: nothing was lost.
+    plug("mic");
+    ASSERT_TRUE(record(20));
+    unplug("mic");
+    startCapture();
+    stopCapture();
+    plug("mic");
+    EXPECT_TRUE(record(20));
+    EXPECT_FALSE(captureFellBehind());
+    EXPECT_EQ(captureDevice, handle(device.opened));
+    EXPECT_EQ(device.openedOn, "mic");
+
+    // Gone during a recording: that recording falls behind and says so; the
+    // next start does not say it again.
+    const int asked = device.asked;
+    EXPECT_FALSE(record(40, 300)) << "the microphone stops 300 ms in";
+    unplug("mic");
+    EXPECT_TRUE(record(20));
+    EXPECT_EQ(device.asked, asked) << "a told loss is not looked up";
+
+    // A device that keeps its source is never looked up.
+    EXPECT_TRUE(record(20));
+    EXPECT_TRUE(record(20));
+    EXPECT_EQ(device.asked, asked);
 }

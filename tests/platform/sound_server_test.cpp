@@ -55,10 +55,22 @@ TEST(SoundServer, AServerNotReachedIsAskedAgainOnceItIsThere)
     dropSoundServerConnection();
     address.set("unix:/nonexistent/tarnova-no-sound-server");
     EXPECT_EQ(defaultSourceWithin(0.5), "");
+    EXPECT_EQ(soundServerSourcePresence(atStart), SourcePresence::unknown);
 
     address.restore();
     // Asked again within a few seconds (not at every call: a server that is
     // not there would cost every frame a connection attempt).
     EXPECT_EQ(defaultSourceWithin(8.0), atStart);
     dropSoundServerConnection();
+}
+
+// The server's own answer tells a source that is there from one that went.
+TEST(SoundServer, ASourceIsThereOrGoneByTheServersAnswer)
+{
+    dropSoundServerConnection();
+    const std::string name = defaultSourceWithin(5.0);
+    if (name.empty()) GTEST_SKIP() << "no sound server answers here";
+    EXPECT_EQ(soundServerSourcePresence(name), SourcePresence::present);
+    EXPECT_EQ(soundServerSourcePresence(name + ".unplugged"), SourcePresence::gone);
+    EXPECT_EQ(soundServerSourcePresence(""), SourcePresence::unknown);
 }

@@ -57,14 +57,18 @@ Reading readVoice(const VoiceSpec &spec)
 // Steady voices whose first harmonic is 20 dB below the second (the second on
 // the first formant, as trained sopranos and children sing at 330-1100 Hz):
 // all fifteen blocks of each read an octave high before the double of a
-// well-repeated period was checked.
+// well-repeated period was checked. The 741 Hz "ee" (-9 dB per octave)
+// repeats at its half period a hair less well than at the period in 6 of its
+// 15 blocks, which read an octave low where the half had to repeat at least
+// as well as the period to be taken.
 TEST(PitchVoiceKinds, WeakFundamentalsReadNoOctaveOff)
 {
     struct Case {
         int32_t step;  // sixths of an octave above 330 Hz (11: 1100 Hz)
-        int32_t vowel; // 0 ah, 1 ae, 2 eh, 4 oh, 5 oo
+        int32_t vowel; // 0 ah, 1 ae, 2 eh, 3 ee, 4 oh, 5 oo
         int32_t tilt;  // 0..4: -3 to -15 dB per octave
-    } cases[] = {{0, 4, 2}, {2, 4, 3}, {4, 5, 1}, {6, 0, 4}, {9, 2, 3}, {10, 1, 3}, {11, 2, 4}};
+    } cases[] = {{0, 4, 2}, {2, 4, 3}, {4, 5, 1}, {6, 0, 4}, {7, 3, 2},
+                 {9, 2, 3}, {10, 1, 3}, {11, 2, 4}};
     for (const Case &c : cases) {
         VoiceSpec s;
         s.hz = c.step == 11 ? 1100.0 : 330.0 * std::exp2(c.step / 6.0);

@@ -17,10 +17,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import rig  # noqa: E402
-import test_first_day as day  # noqa: E402
 import test_lesson_menu as menu  # noqa: E402
 from test_microphone_plugged_late import default_source  # noqa: E402
-from test_microphone_return import CHOSEN, ERRORS, LESSON_OFFSET, menu_shown, plug_microphone, unplug_microphone  # noqa: E402
+from test_microphone_return import (CHOSEN, ERRORS, menu_shown, plug_microphone,  # noqa: E402
+                                    start_past_first_reference, unplug_microphone)
 
 # Lesson 3 waits 1500 ms: an answer's singing phase ends 3.5 s after the
 # reference note has ended, and the feedback on it lasts 6.6 s. Unplugged
@@ -44,12 +44,7 @@ class MicrophoneLostBetweenAnswers(unittest.TestCase):
         before = menu.read_block(t, 1)
         self.assertFalse(alert_shown(t.screenshot()))
 
-        singer = rig.Singer(self)
-        singer.answer([day.note_hz(n) for n in CHOSEN], lambda index: LESSON_OFFSET)
-        t.click(*menu.START_LESSON)
-        menu.wait_until(lambda: not t.alive() or singer.heard, 60, "the first reference note\n" + t.output())
-        menu.wait_until(lambda: not t.alive() or singer.quiet_for(0.5), 30,
-                        "the end of the first reference note\n" + t.output())
+        singer = start_past_first_reference(self, t)
         time.sleep(INTO_FEEDBACK)
         self.assertFalse(menu_shown(t), "lesson 3 ended before the microphone went\n" + t.output())
         unplug_microphone()

@@ -76,6 +76,19 @@ def sing_lesson(test, t, block, what):
     test.assertEqual(done, 1)
 
 
+def start_past_first_reference(test, t):
+    """Starts the lesson shown on the menu, with a singer that answers every
+    reference LESSON_OFFSET cents sharp; returns the singer once the first
+    reference has ended (the first answer's recording has begun)."""
+    singer = rig.Singer(test)
+    singer.answer([day.note_hz(n) for n in CHOSEN], lambda index: LESSON_OFFSET)
+    t.click(*menu.START_LESSON)
+    menu.wait_until(lambda: not t.alive() or singer.heard, 60, "the first reference note\n" + t.output())
+    menu.wait_until(lambda: not t.alive() or singer.quiet_for(0.5), 30,
+                    "the end of the first reference note\n" + t.output())
+    return singer
+
+
 class MicrophoneReturn(unittest.TestCase):
     def test_lessons_are_judged_after_the_microphone_went_and_came_back(self):
         rig.ensure_rig()
@@ -97,12 +110,7 @@ class MicrophoneReturn(unittest.TestCase):
 
         # 2. Gone during the first answer of lesson 4: the alert, nothing stored.
         before = menu.read_block(t, 2)
-        singer = rig.Singer(self)
-        singer.answer([day.note_hz(n) for n in CHOSEN], lambda index: LESSON_OFFSET)
-        t.click(*menu.START_LESSON)
-        menu.wait_until(lambda: not t.alive() or singer.heard, 60, "the first reference note\n" + t.output())
-        menu.wait_until(lambda: not t.alive() or singer.quiet_for(0.5), 30,
-                        "the end of the first reference note\n" + t.output())
+        singer = start_past_first_reference(self, t)
         unplug_microphone()
         menu.wait_until(lambda: menu_shown(t), 30, "the lesson menu after the microphone went\n" + t.output())
         singer.stop()

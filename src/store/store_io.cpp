@@ -63,10 +63,21 @@ static int64_t bytesWrittenSinceArm = 0;
 static int32_t stepFaultKind = 0;
 static int64_t stepFaultAt = 0;
 static int64_t stepsTaken = 0;
+static bool tracingSteps = false;
+static std::vector<std::string> stepTrace;
 
-// Counts one I/O step; false when an injected fault makes it fail.
-static bool takeStep()
+static std::string baseName(const std::string &path)
 {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Counts one I/O step, `what` done to the file or folder at `path` (the
+// name goes into the trace when it is on); false when an injected fault
+// makes it fail.
+static bool takeStep(const char *what, const std::string &path)
+{
+    if (tracingSteps) stepTrace.push_back(std::string(what) + " " + baseName(path));
     ++stepsTaken;
     if (stepFaultKind == 0 || stepsTaken != stepFaultAt) return true;
     if (stepFaultKind == 2) _exit(86); // dies like a crash or power loss: no clean-up
@@ -77,9 +88,9 @@ static bool takeStep()
 
 // Writes all of `size` bytes (at `offset`, or at the file position when
 // offset < 0), retrying interrupted and partial writes.
-static bool writeAll(int fd, const uint8_t *p, std::size_t size, int64_t offset)
+static bool writeAll(int fd, const std::string &path, const uint8_t *p, std::size_t size, int64_t offset)
 {
-    if (!takeStep()) return false;
+    if (!takeStep("write", path)) return false;
     while (size > 0) {
         std::size_t chunk = size;
         if (byteFaultKind != 0) {
@@ -103,18 +114,12 @@ static bool writeAll(int fd, const uint8_t *p, std::size_t size, int64_t offset)
     return true;
 }
 
-static bool syncFile(int fd) { return takeStep() && ::fsync(fd) == 0; }
+static bool syncFile(int fd, const std::string &path) { return takeStep("flush", path) && ::fsync(fd) == 0; }
 static bool renameFile(const std::string &from, const std::string &to)
 {
-    return takeStep() && ::rename(from.c_str(), to.c_str()) == 0;
+    return takeStep("rename", from) && ::rename(from.c_str(), to.c_str()) == 0;
 }
-static bool unlinkFile(const std::string &path) { return takeStep() && ::unlink(path.c_str()) == 0; }
-
-static std::string baseName(const std::string &path)
-{
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+static bool unlinkFile(const std::string &path) { return takeStep("unlink", path) && ::unlink(path.c_str()) == 0; }
 
 static std::string folderOf(const std::string &path)
 {
@@ -127,8 +132,9 @@ static std::string folderOf(const std::string &path)
 // file systems refuse to flush a folder; that is not a failure of the store.
 static void syncFolderOf(const std::string &path)
 {
-    if (!takeStep()) return;
-    int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string folder = folderOf(path);
+    if (!takeStep("folder-flush", folder)) return;
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
     ::fsync(dir);
     ::close(dir);
@@ -398,10 +404,11 @@ bool rollBack(std::vector<OpenStoreFile> &files, const std::vector<StagedWrite> 
               const std::vector<std::vector<uint8_t>> &old, const std::vector<std::size_t> &fileOf)
 {
     for (std::size_t i = writes.size(); i-- > 0;)
-        if (!writeAll(files[fileOf[i]].fd, old[i].data(), old[i].size(), static_cast<int64_t>(writes[i].offset)))
+        if (!writeAll(files[fileOf[i]].fd, files[fileOf[i]].path, old[i].data(), old[i].size(),
+                      static_cast<int64_t>(writes[i].offset)))
             return false;
     for (OpenStoreFile &f : files)
-        if (!syncFile(f.fd)) return false;
+        if (!syncFile(f.fd, f.path)) return false;
     return true;
 }
 
@@ -568,7 +575,7 @@ static void writeTransaction(Transaction &t)
             if (!last) crc = crc32(crc, p, static_cast<uInt>(n));
             buffer.insert(buffer.end(), p, p + n);
             if (ok && (last || buffer.size() >= (4u << 20))) {
-                ok = writeAll(jfd, buffer.data(), buffer.size(), -1);
+                ok = writeAll(jfd, journalPath, buffer.data(), buffer.size(), -1);
                 buffer.clear();
             }
         };
@@ -593,7 +600,7 @@ static void writeTransaction(Transaction &t)
         uint8_t trailer[journalTrailerSize];
         for (int b = 0; b < 4; ++b) trailer[b] = static_cast<uint8_t>(static_cast<uint32_t>(crc) >> (8 * b));
         append(trailer, journalTrailerSize, true);
-        ok = ok && syncFile(jfd);
+        ok = ok && syncFile(jfd, journalPath);
         const int savedErrno = errno;
         if (jfd >= 0) ok = (::close(jfd) == 0) && ok;
         if (!ok) {
@@ -617,11 +624,11 @@ static void writeTransaction(Transaction &t)
         fail(i, what);
     };
     for (std::size_t i = 0; i < writes.size(); ++i)
-        if (!writeAll(files[fileOf[i]].fd, writes[i].bytes.data(), writes[i].bytes.size(),
+        if (!writeAll(files[fileOf[i]].fd, files[fileOf[i]].path, writes[i].bytes.data(), writes[i].bytes.size(),
                       static_cast<int64_t>(writes[i].offset)))
             undo(i, "writing");
     for (std::size_t k = 0; k < files.size(); ++k)
-        if (!syncFile(files[k].fd)) {
+        if (!syncFile(files[k].fd, files[k].path)) {
             std::size_t i = 0;
             while (fileOf[i] != k) ++i;
             undo(i, "flushing");
@@ -823,10 +830,11 @@ void recoverStoreFolder()
         fdOf.push_back(k);
     }
     for (std::size_t i = entries.size(); i-- > 0;)
-        if (!writeAll(fds[fdOf[i]], entries[i].oldBytes, entries[i].length, static_cast<int64_t>(entries[i].offset)))
+        if (!writeAll(fds[fdOf[i]], names[fdOf[i]], entries[i].oldBytes, entries[i].length,
+                      static_cast<int64_t>(entries[i].offset)))
             refuse("writing back " + storeFilePath(entries[i].name.c_str()) + " failed: " + systemErrorText(errno));
-    for (int fd : fds)
-        if (!syncFile(fd)) refuse("flushing the played-back files failed: " + systemErrorText(errno));
+    for (std::size_t k = 0; k < fds.size(); ++k)
+        if (!syncFile(fds[k], names[k])) refuse("flushing the played-back files failed: " + systemErrorText(errno));
     for (int fd : fds) ::close(fd);
     fds.clear();
     if (!gone.empty()) {
@@ -957,7 +965,7 @@ bool beginFreshAtomicWrite(AtomicWrite &w, const std::string &path)
 bool storeWriteBytes(AtomicWrite &w, const void *data, std::size_t size)
 {
     if (w.failed) return false;
-    if (!writeAll(w.fd, static_cast<const uint8_t *>(data), size, -1)) {
+    if (!writeAll(w.fd, w.tempPath, static_cast<const uint8_t *>(data), size, -1)) {
         w.failed = true;
         return false;
     }
@@ -968,7 +976,7 @@ bool storeWriteBytes(AtomicWrite &w, const void *data, std::size_t size)
 bool syncAtomicWrite(AtomicWrite &w)
 {
     if (w.failed || w.fd < 0) return false;
-    bool ok = syncFile(w.fd);
+    bool ok = syncFile(w.fd, w.tempPath);
     ok = (::close(w.fd) == 0) && ok;
     w.fd = -1;
     if (!ok) w.failed = true;
@@ -1056,6 +1064,19 @@ int64_t storeIoSteps()
 {
     waitForStoreWrites();
     return stepsTaken;
+}
+
+void traceStoreSteps(bool on)
+{
+    waitForStoreWrites();
+    tracingSteps = on;
+    stepTrace.clear();
+}
+
+std::vector<std::string> storeStepTrace()
+{
+    waitForStoreWrites();
+    return stepTrace;
 }
 
 int64_t storeFilesWritten(const char *resourceName)

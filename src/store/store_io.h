@@ -196,6 +196,14 @@ void injectStoreWriteFault(int32_t kind, int64_t bytesBeforeFault);
 // the writer thread is idle (or held).
 void injectStoreStepFault(int32_t kind, int64_t step);
 int64_t storeIoSteps();
+// The order of the steps, which no kill can show (a flush left out loses
+// data only when the power goes): traceStoreSteps(true) empties the trace
+// and records every step from then on as "<what> <name>", what being write,
+// flush, folder-flush, unlink or rename and name the file's name without its
+// folder (the folder's own name for folder-flush, the old name for rename);
+// false stops it. storeStepTrace returns it once the writer thread is idle.
+void traceStoreSteps(bool on);
+std::vector<std::string> storeStepTrace();
 // The writer thread starts no work until a waitForStoreWrites finds work
 // handed to it (a later commit, a load, the program's end; a wait with
 // nothing handed leaves the hold), so a test sees the state while a

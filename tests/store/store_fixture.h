@@ -82,6 +82,7 @@ struct StoreFolderTest : ::testing::Test {
         }
         injectStoreWriteFault(0, 0);
         injectStoreStepFault(0, 0);
+        traceStoreSteps(false);
         setTodayFunction(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);

@@ -475,6 +475,75 @@ TEST_F(StoreTransaction, JournalAtStart)
     EXPECT_EQ(readFile("ScoreFile"), newScores);
 }
 
+// The order in which a commit's steps reach the disk, which no kill shows (a
+// flush left out, or the journal deleted before the files are flushed, loses
+// data only when the power goes): the journal written and flushed and the
+// folder flushed before any file changes; every changed file written and
+// flushed before the journal is deleted; the folder flushed after. The
+// playback of a journal at start likewise flushes the files it restored
+// before it deletes the journal, and then the folder. Consecutive writes of
+// one file are one step here (a file with several changed ranges).
+TEST_F(StoreTransaction, StepsReachTheDiskInTheCommitOrder)
+{
+    createStore();
+    setTodayFunction(fixedStoreToday);
+    addUser("Bea");
+    auto traced = [](const std::function<void()> &f) {
+        traceStoreSteps(true);
+        f();
+        std::vector<std::string> steps = storeStepTrace();
+        traceStoreSteps(false);
+        steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+        return steps;
+    };
+    const std::vector<std::string> journalWritten = {"write StoreJournal", "flush StoreJournal",
+                                                     "folder-flush ResourceFiles"};
+    const std::vector<std::string> committed = {"unlink StoreJournal", "folder-flush ResourceFiles"};
+    // The steps of a commit that changes `files`, written and flushed in
+    // that order.
+    auto commitOf = [&](const std::vector<std::string> &files) {
+        std::vector<std::string> steps = journalWritten;
+        for (const std::string &f : files) steps.push_back("write " + f);
+        for (const std::string &f : files) steps.push_back("flush " + f);
+        steps.insert(steps.end(), committed.begin(), committed.end());
+        return steps;
+    };
+    struct Action {
+        const char *what;
+        std::function<void()> run;
+        std::vector<std::string> files;
+    };
+    const Action actions[] = {
+        {"one file", [] { setUserCurrentLesson(2, 4); }, {"UsersFile"}},
+        {"two files, on the writer thread",
+         [] { lessonEndFirstHalf(2, 5, -3.5, 6, StoreCommit::inBackground); },
+         {"UsersFile", "TimeLine"}},
+        {"two files", [] { lessonEndSecondHalf(2, 5, 3, 400, 6); }, {"UsersFile", "ScoreFile"}},
+        {"three files", [] { deleteUser(2); }, {"UsersFile", "TimeLine", "ScoreFile"}},
+    };
+    for (const Action &a : actions) EXPECT_EQ(traced(a.run), commitOf(a.files)) << a.what;
+
+    // A journal left by a save that died before the files were flushed.
+    const std::vector<uint8_t> oldUsers = readFile("UsersFile"), oldScores = readFile("ScoreFile");
+    const int steps = countSteps([] { lessonEndSecondHalf(1, 9, 6, 900, 10); });
+    writeBytes(path("UsersFile"), oldUsers);
+    writeBytes(path("ScoreFile"), oldScores);
+    const int died = inChild([steps] {
+        injectStoreStepFault(2, steps - 3); // the first of the two file flushes
+        lessonEndSecondHalf(1, 9, 6, 900, 10);
+    });
+    ASSERT_TRUE(WIFEXITED(died) && WEXITSTATUS(died) == 86);
+    ASSERT_TRUE(exists("StoreJournal"));
+    ASSERT_NE(readFile("UsersFile"), oldUsers);
+    // Played back in reverse: the score file's ranges come last in the journal.
+    const std::vector<std::string> playedBack = {"write ScoreFile",     "write UsersFile",
+                                                 "flush UsersFile",     "flush ScoreFile",
+                                                 "unlink StoreJournal", "folder-flush ResourceFiles"};
+    EXPECT_EQ(traced(recoverStoreFolder), playedBack);
+    EXPECT_EQ(readFile("UsersFile"), oldUsers);
+    EXPECT_EQ(readFile("ScoreFile"), oldScores);
+}
+
 // A journal beside store files that were deleted by hand cannot be played
 // back: the start keeps it as StoreJournal.orphaned-<time> with a line in the
 // debug log and goes on to the first-time setup, after which the store works.

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <vector>
 
+#include "base/help.h"
 #include "base/shared.h"
 #include "frame/timer.h"
 
@@ -75,8 +76,16 @@ void tick(int)
 
 } // namespace
 
+constexpr const char *usage =
+    "usage: bench_bare_frame [SECONDS] [--frames]\n"
+    "A window of the program's size that only clears and swaps at every tick of\n"
+    "46.44 ms for SECONDS (default 10), then prints the frames' median, 99th\n"
+    "percentile and worst and the CPU share; --frames also prints each frame.\n"
+    "Needs DISPLAY.\n";
+
 int main(int argc, char **argv)
 {
+    if (answeredHelp(argc, argv, usage)) return 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0) printFrames = true;
         else runSeconds = std::atof(argv[i]);

@@ -1,8 +1,9 @@
 """tools/frame-table removes what it made however its run ends: interrupted
 (SIGINT), terminated (SIGTERM), over its deadline, or failing because the
 program it drives died. Nothing is left in its TMPDIR (the program's home
-with its data folder, its own folder, a rig of its own) and no process
-it started is left running."""
+with its data folder, its own folder, a rig of its own, what the programs
+it starts write there: ImageMagick's file of a screenshot cut short) and no
+process it started is left running."""
 
 import glob
 import os
@@ -37,6 +38,24 @@ def _program_on_setup(tmp):
     return None
 
 
+# A stand-in for ImageMagick's import: it makes its temporary file where
+# import does ($MAGICK_TEMPORARY_PATH, else $TMPDIR, else /tmp) and holds it
+# for 3 s before the real import runs; killed meanwhile, it leaves the file.
+IMPORT = """#!%s
+import os, subprocess, sys, tempfile, time
+folder = os.environ.get("MAGICK_TEMPORARY_PATH") or os.environ.get("TMPDIR") or "/tmp"
+_, held = tempfile.mkstemp(prefix="magick-", dir=folder)
+time.sleep(3)
+code = subprocess.call([%r] + sys.argv[1:])
+os.remove(held)
+sys.exit(code)
+"""
+
+
+def _import_holds_its_file(tmp):
+    return glob.glob(os.path.join(tmp, "**", "magick-*"), recursive=True)
+
+
 class FrameTableEnds(unittest.TestCase):
     def setUp(self):
         rig.adopt_orphans(self)
@@ -55,6 +74,13 @@ class FrameTableEnds(unittest.TestCase):
         def signal_tool(sig):
             return lambda tmp, proc: os.kill(proc.pid, sig)
 
+        stand_in = tempfile.mkdtemp(prefix="tarnova-import.")
+        self.addCleanup(shutil.rmtree, stand_in, True)
+        with open(os.path.join(stand_in, "import"), "w") as f:
+            f.write(IMPORT % (sys.executable, shutil.which("import")))
+        os.chmod(os.path.join(stand_in, "import"), 0o755)
+        slow_import = dict(os.environ, PATH=stand_in + os.pathsep + os.environ["PATH"])
+
         # (what, extra arguments, environment, the moment, what then, exit code, text in the output)
         cases = [
             ("SIGTERM while a rig of its own generates its data", [], own_rig, generating,
@@ -63,6 +89,8 @@ class FrameTableEnds(unittest.TestCase):
              128 + signal.SIGINT, None),
             ("SIGTERM on first-time setup", [], os.environ, _program_on_setup, signal_tool(signal.SIGTERM),
              128 + signal.SIGTERM, None),
+            ("SIGINT while a screenshot is taken", [], slow_import, _import_holds_its_file,
+             signal_tool(signal.SIGINT), 128 + signal.SIGINT, None),
             ("the program died", [], os.environ, _program_on_setup, kill_program, 1, None),
             ("over its deadline", ["--deadline", "20"], os.environ, None, None, 1, "went over its deadline of 20 s"),
         ]

@@ -3,7 +3,8 @@ build/ configured for the checkout it does not configure, with nothing
 changed since its last build it does not build, and it still configures a
 build folder that is not configured and builds when a source, a source
 folder, the build's settings or the installed packages changed. The
-install check asks dpkg once and installs only what is missing.
+install check asks dpkg once and installs only what is missing, and says
+in words when apt-get stops on a lock that another package manager holds.
 
 Run on a model checkout (the real tools/run and tools/install-deps, model
 sources, a build folder whose programs only say they started) with
@@ -126,17 +127,60 @@ class LaterRuns(unittest.TestCase):
                 _, calls = self.run_tool()
                 self.assertEqual(calls, [], "the run after: nothing to do")
 
-    def test_the_install_check_installs_only_what_is_missing(self):
-        _, calls = self.run_tool("install-deps")
-        self.assertEqual(calls, [], "every package is installed here")
+    def a_package_missing(self):
+        """Adds a package that no machine has to install-deps' list."""
         path = os.path.join(self.root, "tools", "install-deps")
         with open(path) as f:
             text = f.read()
         with open(path, "w") as f:
             f.write(text.replace("\n  g++ ", "\n  tarnova-no-such-package g++ ", 1))
+
+    def test_the_install_check_installs_only_what_is_missing(self):
+        _, calls = self.run_tool("install-deps")
+        self.assertEqual(calls, [], "every package is installed here")
+        self.a_package_missing()
         _, calls = self.run_tool("install-deps")
         self.assertTrue(calls and calls[-1].endswith("apt-get install -y --no-install-recommends tarnova-no-such-package"),
                         calls)
+
+    def test_a_package_manager_lock_held_elsewhere_is_said_in_words(self):
+        """apt-get stops at once when another package manager holds its lock
+        (apt itself, or tools/run or tools/run-tests installing in another
+        clone): install-deps shows apt-get's own lines, says what happened
+        and what to do, and fails with apt-get's exit code. Another failure
+        of apt-get gets no such words."""
+        self.a_package_missing()
+        # apt-get's lines, as apt 2.6 prints them, when the step's lock is held.
+        lists_held = ("E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)\n"
+                      "N: Be aware that removing the lock file is not a solution and may break your system.\n"
+                      "E: Unable to lock directory /var/lib/apt/lists/")
+        frontend_held = ("E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)\n"
+                         "N: Be aware that removing the lock file is not a solution and may break your system.\n"
+                         "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another "
+                         "process using it?")
+        no_package = "E: Unable to locate package tarnova-no-such-package"
+        self.write("shims/apt-get", '#!/bin/sh\necho "apt-get $*" >> %s\n'
+                   '[ "$1" = "$FAILS_AT" ] && { printf "%%s\\n" "$FAILS_WITH" >&2; exit 100; }\nexit 0\n'
+                   % self.calls, mode=0o755)
+        # Not root: the tool runs apt-get through sudo.
+        self.write("shims/sudo", '#!/bin/sh\necho "sudo $*" >> %s\nexec "$@"\n' % self.calls, mode=0o755)
+        said = "another package manager (apt, or tools/run or tools/run-tests in another clone) is installing; " \
+               "wait for it to finish and run this again"
+        for what, step, apt_says, held in (("held while the package lists are updated", "update", lists_held, True),
+                                           ("held while the packages are installed", "install", frontend_held, True),
+                                           ("a package apt does not know", "install", no_package, False)):
+            with self.subTest(what):
+                if os.path.exists(self.calls):
+                    os.remove(self.calls)
+                r = subprocess.run([os.path.join(self.root, "tools", "install-deps")], capture_output=True, text=True,
+                                   env=dict(self.env, FAILS_AT=step, FAILS_WITH=apt_says), timeout=120,
+                                   stdin=subprocess.DEVNULL)
+                self.assertEqual(r.returncode, 100, r.stderr)
+                self.assertIn(apt_says, r.stderr)
+                self.assertEqual(said in " ".join(r.stderr.split()), held, r.stderr)
+                with open(self.calls) as f:
+                    steps = [c.split()[1] for c in f.read().splitlines() if c.startswith("apt-get ")]
+                self.assertEqual(steps, ["update"] if step == "update" else ["update", "install"])
 
 
 if __name__ == "__main__":

@@ -170,6 +170,41 @@ TEST(DataGenerator, OptionsAndTheCurrentFolderAreAnsweredAtOnceAndNamesAreResolv
     EXPECT_EQ(filesUnder(root / "Real"), filesUnder(generatedData()) - 1);
 }
 
+// A folder above DIR that is a file, or one that cannot be written in, is
+// named as what it is, not as a failure on the hidden work folder beside
+// DIR, and nothing is written. (A superuser writes in any folder: the last
+// case needs another user.)
+TEST(DataGenerator, AFolderAboveThatIsAFileOrCannotBeWrittenInIsNamed)
+{
+    struct Case {
+        std::string arg;
+        std::string says;
+    };
+    std::vector<Case> cases = {
+        {"afile/Tarnova", "/afile is not a folder, so "},
+        {"afile/deeper/Tarnova", "/afile is not a folder, so "},
+    };
+    if (::geteuid() != 0) cases.push_back({"locked/Tarnova", "cannot write in the folder "});
+    for (const Case &c : cases) {
+        SCOPED_TRACE("tarnova-make-data " + c.arg);
+        const fs::path root = testTempFolder("make-data-above");
+        std::ofstream(root / "afile") << "a file";
+        fs::create_directory(root / "locked");
+        fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        const GeneratorRun run = runGenerator(root, {c.arg});
+        fs::permissions(root / "locked", fs::perms::owner_all);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+        EXPECT_EQ(fileText(root / "afile"), "a file");
+        std::vector<std::string> entries;
+        for (const fs::directory_entry &e : fs::recursive_directory_iterator(root))
+            entries.push_back(fs::relative(e.path(), root));
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"afile", "locked"})) << "written beside them";
+    }
+}
+
 TEST(GeneratedData, HoldsEveryFileTheProgramOpens)
 {
     const std::string data = generatedData();

@@ -9,11 +9,10 @@
 
 #include "app/loading_screen.h"
 #include "app/startup.h"
+#include "base/help.h"
 #include "base/shared.h"
 #include "frame/screens.h"
 #include "intro/intro_lesson_screen.h"
-
-#include "help.h"
 
 #include <atomic>
 #include <chrono>

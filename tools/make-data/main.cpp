@@ -76,8 +76,21 @@ int main(int argc, char **argv)
                      target.c_str(), target.filename().c_str());
         return 1;
     }
-    const fs::path work = target.parent_path() / ("." + target.filename().string() + ".incomplete");
+    const fs::path parent = target.parent_path();
+    const fs::path work = parent / ("." + target.filename().string() + ".incomplete");
 
+    // The folders above DIR are made when missing; one of them that is a
+    // file is named as such (every later step would fail on it with a
+    // "Not a directory" about a path the user never gave).
+    for (fs::path above = parent;; above = above.parent_path()) {
+        const fs::file_status st = fs::status(above, ec);
+        if (fs::exists(st) && !fs::is_directory(st)) {
+            std::fprintf(stderr, "tarnova-make-data: %s is not a folder, so %s cannot be made; nothing was written\n",
+                         above.c_str(), target.c_str());
+            return 1;
+        }
+        if (fs::exists(st) || above == above.parent_path()) break;
+    }
     if (fs::exists(target, ec) && !(fs::is_directory(target, ec) && fs::is_empty(target, ec))) {
         std::fprintf(stderr,
                      "tarnova-make-data: %s exists and is not an empty folder; nothing was written (remove it, or "
@@ -85,11 +98,24 @@ int main(int argc, char **argv)
                      target.c_str());
         return 1;
     }
-    fs::create_directories(target.parent_path(), ec);
+    fs::create_directories(parent, ec);
+    if (ec) {
+        std::fprintf(stderr, "tarnova-make-data: cannot make the folder %s: %s; nothing was written\n",
+                     parent.c_str(), ec.message().c_str());
+        return 1;
+    }
     fs::remove_all(work, ec); // what an interrupted run left
     if (ec) {
         std::fprintf(stderr, "tarnova-make-data: cannot remove the leftover %s: %s\n", work.c_str(),
                      ec.message().c_str());
+        return 1;
+    }
+    // The work folder is made here, so that a folder above that cannot be
+    // written in is named (makeAll would name the hidden work folder).
+    fs::create_directory(work, ec);
+    if (ec) {
+        std::fprintf(stderr, "tarnova-make-data: cannot write in the folder %s: %s; nothing was written\n",
+                     parent.c_str(), ec.message().c_str());
         return 1;
     }
     if (!makeAll(work.string())) {

@@ -11,6 +11,7 @@
 //
 // Returns when the sound has finished. Exit code 2 for bad arguments, 3 when
 // no audio device opens; failures inside the sound layer end with its stops.
+#include "base/help.h"
 #include "base/shared.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_layer.h"
@@ -23,8 +24,6 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
-
-#include "../common/help.h"
 
 static const char usageText[] = "usage: tarnova-soundplay tone HZ MS | sample DATA_DIR ID | bank DATA_DIR\n";
 

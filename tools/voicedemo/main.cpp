@@ -23,6 +23,7 @@
 #include <string>
 
 #include "frame/picture_catalogue.h"
+#include "base/help.h"
 #include "base/shared.h"
 #include "music/note_voices.h"
 #include "music/staff_drawing.h"
@@ -30,8 +31,6 @@
 #include "music/voice_sequencer.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_layer.h"
-
-#include "../common/help.h"
 
 static int32_t demoNote = 27;
 static int32_t holdFrames = 43;

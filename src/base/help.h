@@ -1,7 +1,7 @@
-// --help (or -h) among a tool's arguments asks for its usage: it is printed
-// on standard output, followed by `more` (what the usage line leaves out),
-// and the tool starts nothing. Any place counts: the demo tools hand their
-// other arguments to GLUT, which knows neither.
+// --help (or -h) among a program's arguments asks for its usage: it is
+// printed on standard output, followed by `more` (what the usage line leaves
+// out), and the program starts nothing. Any place counts: the program and
+// its demo tools hand their other arguments to GLUT, which knows neither.
 #pragma once
 
 #include <cstdio>

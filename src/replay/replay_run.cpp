@@ -100,7 +100,7 @@ void resetReachedMarks()
 
 void soundDueTracks()
 {
-    tickBeatClicks(audioClockMs, nextBeatRecord);
+    tickBeatClicks(audioClockMs, nextBeatRecord, hooks.voicePlayedMs != nullptr ? hooks.voicePlayedMs() : -1);
     tickMelodyVoice(audioClockMs, nextMelodyNote);
     tickChordAccompaniment(audioClockMs, nextChord);
 }

@@ -87,6 +87,9 @@ struct ReplayHooks {
     void (*attachRecording)(int32_t samples);
     void (*playRecording)(int32_t sampleOffset);
     void (*pauseRecording)();
+    // How far the output has played the recording (ms from its start), -1
+    // while it does not play; nullptr: never known.
+    double (*voicePlayedMs)();
     // Leaves the music source without a buffer (the accompaniment is silent).
     void (*detachMusic)();
     // Keyboard focus on the Quit control (true) or nowhere (false).

@@ -179,6 +179,15 @@ void playRecording(int32_t offset)
     alGetError();
 }
 
+double voicePlayedMs()
+{
+    ALint state = 0, offset = 0;
+    alGetSourcei(replaySource, AL_SOURCE_STATE, &state);
+    alGetSourcei(replaySource, AL_SAMPLE_OFFSET, &offset);
+    alGetError();
+    return state == AL_PLAYING ? offset * 1000.0 / 44100 : -1;
+}
+
 void detachMusic()
 {
     const ALuint music = soundSources[musicSource];
@@ -210,6 +219,7 @@ const ReplayHooks realHooks = {
             alSourcePause(replaySource);
             alGetError();
         },
+    .voicePlayedMs = voicePlayedMs,
     .detachMusic = detachMusic,
     .focusQuit = [](bool on) { setKeyboardFocus(on ? &s.quitControl : nullptr); },
     .cursorPosition = [] { return s.analyseCursor.relX; },

@@ -1,6 +1,8 @@
 // Replay sound tracks.
 #include "replay/replay_sounds.h"
 
+#include <algorithm>
+
 #include "base/rounding.h"
 #include "frame/timer.h"
 #include "lessons/lesson_loader.h"
@@ -17,17 +19,26 @@ int32_t nextChord = 0;
 
 namespace {
 
-void realPlay(int32_t source, int32_t id, SoundGain gain)
+void realPlay(int32_t source, int32_t id, SoundGain gain, double leadMs)
 {
     const ALuint s = soundSources[source], b = soundBuffers[id];
     switch (gain) {
-    case SoundGain::full: playBufferOnSourceFull(s, b); break;
+    case SoundGain::full: playBufferOnSourceFullAfter(s, b, leadMs / 1000); break;
     case SoundGain::half: playBufferOnSourceHalf(s, b); break;
-    case SoundGain::quarter: playBufferOnSourceQuarter(s, b); break;
+    case SoundGain::quarter: playBufferOnSourceQuarterAfter(s, b, leadMs / 1000); break;
     }
 }
 
-const ReplaySoundHooks realHooks = {.play = realPlay, .stop = [](int32_t source) { stopSource(soundSources[source]); }};
+bool realSounding(int32_t source)
+{
+    ALint state = 0;
+    alGetSourcei(soundSources[source], AL_SOURCE_STATE, &state);
+    alGetError();
+    return state == AL_PLAYING;
+}
+
+const ReplaySoundHooks realHooks = {
+    .play = realPlay, .stop = [](int32_t source) { stopSource(soundSources[source]); }, .sounding = realSounding};
 ReplaySoundHooks hooks = realHooks;
 
 bool gainOfMark(char mark, SoundGain &gain)
@@ -46,21 +57,30 @@ void stopIfSounding(int32_t source, int32_t &id)
     id = 0;
 }
 
+bool soundingNow(int32_t source) { return hooks.sounding != nullptr && hooks.sounding(source); }
+
+// The beat record whose click was started before it was due, and that due
+// time; record -1: none.
+struct StartedClick {
+    int32_t record = -1, dueMs = 0;
+};
+StartedClick startedClick;
+
 } // namespace
 
 void setReplaySoundHooks(const ReplaySoundHooks &h) { hooks = h; }
 const ReplaySoundHooks &realReplaySoundHooks() { return realHooks; }
 
-static void playClick(int32_t id)
+static void playClick(int32_t id, double leadMs = 0)
 {
     clickSoundId = id;
-    if (id != 0) hooks.play(clickSource, id, SoundGain::full);
+    if (id != 0) hooks.play(clickSource, id, SoundGain::full, leadMs);
 }
 
-static void playSoftClick(int32_t id)
+static void playSoftClick(int32_t id, double leadMs)
 {
     clickSoundId = id;
-    if (id != 0) hooks.play(clickSource, id, SoundGain::quarter);
+    if (id != 0) hooks.play(clickSource, id, SoundGain::quarter, leadMs);
 }
 
 int32_t voiceSoundId(int32_t voice, int32_t note)
@@ -80,18 +100,19 @@ void playVoiceNote(int32_t voice, int32_t note, char mark)
     const int32_t id = voiceSoundId(voice, note);
     if (id != 0) melodySoundId = id;
     SoundGain gain;
-    if (melodySoundId != 0 && gainOfMark(mark, gain)) hooks.play(melodySource, melodySoundId, gain);
+    if (melodySoundId != 0 && gainOfMark(mark, gain)) hooks.play(melodySource, melodySoundId, gain, 0);
 }
 
 static void playChordSample(int32_t chordId, char mark)
 {
     chordTrackSoundId = chordId;
     SoundGain gain;
-    if (chordId != 0 && gainOfMark(mark, gain)) hooks.play(chordSource, chordId, gain);
+    if (chordId != 0 && gainOfMark(mark, gain)) hooks.play(chordSource, chordId, gain, 0);
 }
 
 void stopReplayTrackSources()
 {
+    startedClick = {};
     stopIfSounding(melodySource, melodySoundId);
     stopIfSounding(chordSource, chordTrackSoundId);
     stopIfSounding(clickSource, clickSoundId);
@@ -99,6 +120,7 @@ void stopReplayTrackSources()
 
 void stopClickAndMelody()
 {
+    startedClick = {};
     stopIfSounding(clickSource, clickSoundId);
     stopIfSounding(melodySource, melodySoundId);
 }
@@ -125,7 +147,46 @@ static bool sungNoteStartsAt(const BeatRecord &r)
     return r.note < 0 || r.note > lessonNoteCount || lessonNotes[r.note].letter != 'r';
 }
 
-void tickBeatClicks(int32_t t, int32_t &i)
+// The click a beat record gives in the click mode (false: none).
+static bool clickOf(const BeatRecord &r, int32_t &id, bool &soft)
+{
+    const bool noteStarts = sungNoteStartsAt(r);
+    const bool spoken = clickMode == 5;
+    const bool rhythm = clickMode == 4 || clickMode == 5;
+    soft = false;
+    auto sub = [&](int32_t click) {
+        id = spoken ? click + soundSpokenOffset : click;
+        return true;
+    };
+    switch (r.kind) {
+    case 1:
+        if (clickMode == 0) return false;
+        id = soundCountClick;
+        if (spoken) id = r.beatNumber >= 0 && r.beatNumber <= 15 ? soundSpokenOne + r.beatNumber : soundSpokenOther;
+        soft = !noteStarts;
+        return true;
+    case 2: return (clickMode == 2 || clickMode == 3 || (rhythm && noteStarts)) && sub(soundClickAnd);
+    case 3: return (clickMode == 3 || (rhythm && noteStarts)) && sub(soundClickE);
+    case 4: return (clickMode == 3 || (rhythm && noteStarts)) && sub(soundClickA);
+    case 5: return clickMode >= 2 && clickMode <= 5 && sub(soundClickTriplet);
+    case 6: return clickMode >= 2 && clickMode <= 5 && sub(soundClickL);
+    default: return false;
+    }
+}
+
+double clickLeadInMs(int32_t dueMs, int32_t t, double voiceMs)
+{
+    const double lead = dueMs - (voiceMs >= 0 ? voiceMs : double(t));
+    return std::clamp(lead, 0.0, 2.0 * clickLeadMs);
+}
+
+static void startClick(int32_t id, bool soft, double leadMs)
+{
+    if (soft) playSoftClick(id, leadMs);
+    else playClick(id, leadMs);
+}
+
+void tickBeatClicks(int32_t t, int32_t &i, double voiceMs)
 {
     if (i < 0 || i >= beatRecordCount) {
         nextSoundEventMs[0] = noSoundEventMs;
@@ -138,44 +199,29 @@ void tickBeatClicks(int32_t t, int32_t &i)
         nextSoundEventMs[0] = due;
         return;
     }
+    int32_t id = 0;
+    bool soft = false;
+    const bool clicks = clickOf(r, id, soft);
+    bool started = startedClick.record == i && startedClick.dueMs == due;
     if (t < due) {
-        nextSoundEventMs[0] = due;
+        const bool early = t >= due - clickLeadMs;
+        if (early && clicks && !started && !soundingNow(clickSource)) {
+            stopIfSounding(clickSource, clickSoundId);
+            startClick(id, soft, clickLeadInMs(due, t, voiceMs));
+            startedClick = {i, due};
+            started = true;
+        }
+        nextSoundEventMs[0] = early || started ? due : due - clickLeadMs;
         return;
     }
     r.reachedMark = due;
-    stopIfSounding(clickSource, clickSoundId);
-    const bool noteStarts = sungNoteStartsAt(r);
-    const bool spoken = clickMode == 5;
-    const bool rhythm = clickMode == 4 || clickMode == 5;
-    auto sub = [&](int32_t id) { playClick(spoken ? id + soundSpokenOffset : id); };
-    switch (r.kind) {
-    case 1:
-        if (clickMode != 0) {
-            int32_t id = soundCountClick;
-            if (spoken) id = r.beatNumber >= 0 && r.beatNumber <= 15 ? soundSpokenOne + r.beatNumber : soundSpokenOther;
-            if (noteStarts) playClick(id);
-            else playSoftClick(id);
-        }
-        break;
-    case 2:
-        if (clickMode == 2 || clickMode == 3 || (rhythm && noteStarts)) sub(soundClickAnd);
-        break;
-    case 3:
-        if (clickMode == 3 || (rhythm && noteStarts)) sub(soundClickE);
-        break;
-    case 4:
-        if (clickMode == 3 || (rhythm && noteStarts)) sub(soundClickA);
-        break;
-    case 5:
-        if (clickMode >= 2 && clickMode <= 5) sub(soundClickTriplet);
-        break;
-    case 6:
-        if (clickMode >= 2 && clickMode <= 5) sub(soundClickL);
-        break;
-    default: break;
+    if (!started) {
+        stopIfSounding(clickSource, clickSoundId);
+        if (clicks) startClick(id, soft, clickLeadInMs(due, t, voiceMs));
     }
+    startedClick = {};
     ++i;
-    nextSoundEventMs[0] = i < beatRecordCount ? beatRecords[i].msTime + waitShiftMs : noSoundEventMs;
+    nextSoundEventMs[0] = i < beatRecordCount ? beatRecords[i].msTime + waitShiftMs - clickLeadMs : noSoundEventMs;
 }
 
 // End of note (or chord) i on the shifted clock.

@@ -2,9 +2,9 @@
 // records (or a plain beat during the count-off), the melody on a chosen
 // instrument and the chord symbols as chord samples. Each track procedure is
 // called with the play time, sounds what has become due (at most one event
-// per call) and stores in nextSoundEventMs the time of its next event, at
-// which the timer wakes. Scheduled times are shifted by the rater's
-// waitShiftMs.
+// per call; a beat click up to clickLeadMs ahead, see below) and stores in
+// nextSoundEventMs the time of its next event, at which the timer wakes.
+// Scheduled times are shifted by the rater's waitShiftMs.
 //
 // The sounds go out through ReplaySoundHooks (sound-bank ids on the sources
 // of sound_bank.h), so tests record them.
@@ -18,8 +18,11 @@
 enum class SoundGain : int32_t { full, half, quarter };
 
 struct ReplaySoundHooks {
-    void (*play)(int32_t source, int32_t soundId, SoundGain gain);
+    // Starts a sound; its onset comes leadMs after the start (0: at once).
+    void (*play)(int32_t source, int32_t soundId, SoundGain gain, double leadMs);
     void (*stop)(int32_t source);
+    // The source still sounds (nullptr: never).
+    bool (*sounding)(int32_t source);
 };
 void setReplaySoundHooks(const ReplaySoundHooks &hooks);
 const ReplaySoundHooks &realReplaySoundHooks();
@@ -57,6 +60,22 @@ void stopReplayTrackSources();
 void stopClickAndMelody();
 
 void tickCountInClicks(int32_t t, int32_t &step);
-void tickBeatClicks(int32_t t, int32_t &i);
+
+// A beat click starts up to this long before it is due, silence in front of
+// its sound putting its onset on the due moment of the replayed voice: the
+// tick that starts it may come late, and the capture clock runs in steps of
+// its device's fragments, by tens of milliseconds each, yet the beat stays
+// where the voice has it. A click still sounding when the next one could
+// start is left to sound until that one is due, which then sounds at once.
+constexpr int32_t clickLeadMs = 150;
+
+// The silence (ms) in front of a click due at dueMs and started at clock t:
+// dueMs less the replayed voice's position voiceMs (what the output has
+// played of it; -1 when it does not play, then less t), within 0 and twice
+// clickLeadMs.
+double clickLeadInMs(int32_t dueMs, int32_t t, double voiceMs);
+
+// The beat records' clicks at play time t (the voice at voiceMs, as above).
+void tickBeatClicks(int32_t t, int32_t &i, double voiceMs = -1);
 void tickMelodyVoice(int32_t t, int32_t &i);
 void tickChordAccompaniment(int32_t t, int32_t &i);

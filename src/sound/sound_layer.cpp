@@ -54,7 +54,9 @@ static void rememberSource(ALuint source)
 }
 
 // Stops and empties every known source that holds buffer, so the buffer can be
-// refilled. Sources deleted meanwhile are forgotten.
+// refilled; a source with a queue (a lead-in in front of a sound) may hold it
+// behind the buffer it names, so every such source is emptied too. Sources
+// deleted meanwhile are forgotten.
 static void releaseBuffer(ALuint buffer, int32_t stopNumber, const char *procedure)
 {
     if (buffer == 0) return;
@@ -64,9 +66,10 @@ static void releaseBuffer(ALuint buffer, int32_t stopNumber, const char *procedu
             knownSources.erase(knownSources.begin() + static_cast<std::ptrdiff_t>(k));
             continue;
         }
-        ALint held = 0;
+        ALint held = 0, type = 0;
         alGetSourcei(s, AL_BUFFER, &held);
-        if (static_cast<ALuint>(held) == buffer) {
+        alGetSourcei(s, AL_SOURCE_TYPE, &type);
+        if (static_cast<ALuint>(held) == buffer || type == AL_STREAMING) {
             alSourceStop(s);
             alSourcei(s, AL_BUFFER, 0);
         }
@@ -487,6 +490,81 @@ void playBufferOnSourceFull(ALuint source, ALuint buffer)
 void playBufferOnSourceQuarter(ALuint source, ALuint buffer)
 {
     playWithGain(source, buffer, 0.25f, 4069, "playBufferOnSourceQuarter");
+}
+
+// Whole frames of silence that put a sound's onset leadSeconds after its
+// source starts (none for a lead of 0 or less).
+static int64_t leadInFrames(double leadSeconds, int32_t rate)
+{
+    if (!(leadSeconds > 0) || rate <= 0) return 0;
+    return roundToInt64(leadSeconds * rate);
+}
+
+// The silence buffer of each source that has played a sound with a lead-in.
+static std::vector<std::pair<ALuint, ALuint>> leadInBuffers;
+
+static ALuint leadInBufferOf(ALuint source)
+{
+    for (const auto &[s, b] : leadInBuffers)
+        if (s == source && alIsBuffer(b)) return b;
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    std::erase_if(leadInBuffers, [source](const auto &e) { return e.first == source; });
+    leadInBuffers.emplace_back(source, buffer);
+    return buffer;
+}
+
+// The buffer's format, 0 for one this layer never fills (nor a silence of).
+static ALenum bufferFormat(ALuint buffer, ALint &rate, ALint &frameBytes)
+{
+    ALint channels = 0, bits = 0;
+    alGetBufferi(buffer, AL_FREQUENCY, &rate);
+    alGetBufferi(buffer, AL_CHANNELS, &channels);
+    alGetBufferi(buffer, AL_BITS, &bits);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    frameBytes = channels * bits / 8;
+    if (bits == 8) return channels == 1 ? AL_FORMAT_MONO8 : channels == 2 ? AL_FORMAT_STEREO8 : 0;
+    if (bits == 16) return channels == 1 ? AL_FORMAT_MONO16 : channels == 2 ? AL_FORMAT_STEREO16 : 0;
+    return 0;
+}
+
+static void playWithGainAfter(ALuint source, ALuint buffer, float gain, double leadSeconds, int32_t firstStop,
+                              const char *procedure)
+{
+    ALint rate = 0, frameBytes = 0;
+    const ALenum format = leadSeconds > 0 ? bufferFormat(buffer, rate, frameBytes) : 0;
+    const int64_t frames = format != 0 ? leadInFrames(leadSeconds, rate) : 0;
+    const ALuint silence = frames > 0 ? leadInBufferOf(source) : 0;
+    if (silence == 0) {
+        playWithGain(source, buffer, gain, firstStop, procedure);
+        return;
+    }
+    rememberSource(source);
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    checkAl(firstStop, procedure);
+    // Silence of 8-bit samples is their middle value.
+    const std::vector<uint8_t> quiet(static_cast<size_t>(frames * frameBytes),
+                                     format == AL_FORMAT_MONO8 || format == AL_FORMAT_STEREO8 ? 128 : 0);
+    alBufferData(silence, format, quiet.data(), static_cast<ALsizei>(quiet.size()), rate);
+    const ALuint queue[2] = {silence, buffer};
+    alSourceQueueBuffers(source, 2, queue);
+    checkAl(firstStop + 1, procedure);
+    alSourcef(source, AL_GAIN, gain);
+    checkAl(firstStop + 2, procedure);
+    alSourcePlay(source);
+    checkAl(firstStop + 3, procedure);
+}
+
+void playBufferOnSourceFullAfter(ALuint source, ALuint buffer, double leadSeconds)
+{
+    playWithGainAfter(source, buffer, 1.0f, leadSeconds, 4065, "playBufferOnSourceFull");
+}
+
+void playBufferOnSourceQuarterAfter(ALuint source, ALuint buffer, double leadSeconds)
+{
+    playWithGainAfter(source, buffer, 0.25f, leadSeconds, 4069, "playBufferOnSourceQuarter");
 }
 
 void stopSource(ALuint source)

@@ -153,5 +153,15 @@ void playBufferOnSourceHalf(ALuint source, ALuint buffer);
 void playBufferOnSourceFull(ALuint source, ALuint buffer);
 void playBufferOnSourceQuarter(ALuint source, ALuint buffer);
 
+// As the Full and Quarter forms, but the sound's onset comes leadSeconds
+// after the start: silence in the buffer's own format is queued in front of
+// it on the source. The mixer starts the source at its next update, as it
+// starts a source that plays at once, so the onset lands leadSeconds after
+// the point every playing source has reached now, to the frame (the lead
+// taken to the nearest frame at the buffer's rate). A buffer in a format
+// without a silence of its own, or a lead of 0 or less, plays at once.
+void playBufferOnSourceFullAfter(ALuint source, ALuint buffer, double leadSeconds);
+void playBufferOnSourceQuarterAfter(ALuint source, ALuint buffer, double leadSeconds);
+
 // Stops the source; never ends the program (its error state is cleared).
 void stopSource(ALuint source);

@@ -25,6 +25,7 @@ struct Sound {
     int32_t source, id;
     SoundGain gain;
     int32_t clockMs;
+    double leadMs = 0;
 };
 
 struct Log {
@@ -73,7 +74,9 @@ inline const ReplayHooks hooks = {
 };
 
 inline const ReplaySoundHooks soundHooks = {
-    .play = [](int32_t source, int32_t id, SoundGain gain) { runLog.sounds.push_back({source, id, gain, audioClockMs}); },
+    .play = [](int32_t source, int32_t id, SoundGain gain, double leadMs) {
+        runLog.sounds.push_back({source, id, gain, audioClockMs, leadMs});
+    },
     .stop = [](int32_t) {},
 };
 

@@ -156,7 +156,7 @@ void setUpReplay()
     };
     h.attachRecording = h.playRecording = [](int32_t) {};
     setReplayHooks(h);
-    setReplaySoundHooks({.play = [](int32_t, int32_t, SoundGain) {}, .stop = [](int32_t) {}});
+    setReplaySoundHooks({.play = [](int32_t, int32_t, SoundGain, double) {}, .stop = [](int32_t) {}});
     shortenedTick = 0;
     eventSyncMode = 0;
     currentScreen = replayScreenId;

@@ -102,3 +102,61 @@ TEST_F(ReplaySounds, ClickModesAndTheEndOfEachTrack)
         EXPECT_EQ(ids, c.ids) << "mode " << c.mode;
     }
 }
+
+// A beat click starts up to clickLeadMs before it is due, the silence in
+// front of it reaching from where the replayed voice is to the due time (the
+// clock standing in while the voice does not play), so a late tick or a
+// clock off by a capture fragment moves no onset; the tick at the due time
+// reaches the record without starting the click again. A click still
+// sounding holds the next one back to its due time, when it starts at once,
+// and a stop of the tracks (a pause) takes back a click started ahead.
+TEST_F(ReplaySounds, ABeatClickStartsAheadWithTheLeadToItsOnsetOnTheVoice)
+{
+    static bool sounding;
+    sounding = false;
+    ReplaySoundHooks h = soundHooks;
+    h.sounding = [](int32_t) { return sounding; };
+    setReplaySoundHooks(h);
+    clickMode = 1;
+    for (int32_t r = 0; r < beatRecordCount; ++r) beatRecords[r].reachedMark = -1;
+    struct Step {
+        int32_t t;
+        double voiceMs;
+        bool sounding, stopFirst;
+        int32_t record; // the next record after the tick
+        double lead;    // of the click started, -1: none
+        int32_t next;   // the track's next event
+    };
+    constexpr int32_t none = -1;
+    const Step steps[] = {
+        {0, 0, false, false, 1, 0, 350},          // the first beat, at the start: at once
+        {349, 330, false, false, 1, none, 350},   // not yet
+        {350, 330, false, false, 1, 170, 500},    // ahead, its onset where the voice reaches 500
+        {500, 480, false, false, 2, none, 850},   // reached, not started again
+        {860, -1, false, false, 2, 140, 1000},    // no voice: from the clock
+        {1000, 990, false, false, 3, none, 1350},
+        {1350, 1000, false, false, 3, 300, 1500}, // a voice far behind: twice the lead at most
+        {1500, 1490, false, false, 4, none, 1850},
+        {1850, 1840, true, false, 4, none, 2000}, // the last click still sounds: held back
+        {2010, 2000, true, false, 5, 0, 2350},    // due, a tick late: at once
+        {2350, 2340, false, false, 5, 160, 2500},
+        {2500, 2490, false, true, 6, 10, noSoundEventMs}, // stopped meanwhile: started at its due time
+    };
+    int32_t i = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.t);
+        sounding = s.sounding;
+        if (s.stopFirst) stopReplayTrackSources();
+        const size_t before = runLog.sounds.size();
+        tickBeatClicks(s.t, i, s.voiceMs);
+        EXPECT_EQ(i, s.record);
+        if (s.lead < 0) {
+            EXPECT_EQ(runLog.sounds.size(), before);
+        } else {
+            ASSERT_EQ(runLog.sounds.size(), before + 1);
+            EXPECT_EQ(runLog.sounds.back().source, clickSource);
+            EXPECT_DOUBLE_EQ(runLog.sounds.back().leadMs, s.lead);
+        }
+        EXPECT_EQ(nextSoundEventMs[0], s.next);
+    }
+}

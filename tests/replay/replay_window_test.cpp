@@ -41,6 +41,7 @@
 #include "replay/replay_options_screen.h"
 #include "frame/capture.h"
 #include "frame/timer.h"
+#include "frame/text.h"
 #include "replay/replay_fakes.h"
 #include "lessons/exercise_run.h"
 #include "lessons/recording_start.h"
@@ -105,7 +106,8 @@ double detectedPitch(const std::vector<int16_t> &samples)
 }
 
 // The output, the capture and the sound sources as start-up and the loading
-// screen open them; the sound bank's beat click is a 30 ms blip of 2000 Hz.
+// screen open them (the capture device started once and kept running); the
+// sound bank's beat click is a 30 ms blip of 2000 Hz.
 void openAudioLikeTheProgram()
 {
     ALCdevice *device = alcOpenDevice(nullptr);
@@ -115,6 +117,7 @@ void openAudioLikeTheProgram()
     captureDevice = openCaptureDevice();
     if (captureDevice == nullptr) _exit(32);
     captureSamplesEnum = alcGetEnumValue(captureDevice, "ALC_CAPTURE_SAMPLES");
+    startCaptureDevice();
     loadSoundBankStep(320);
     loadSoundBankStep(357);
     ALuint scratch = 0;
@@ -284,6 +287,10 @@ int32_t playSmallReplayToItsEnd()
 [[noreturn]] void replayHeardWithItsClicks()
 {
     openWindowAndAudio();
+    // The glyph atlases as the screens before a replay leave them made: a
+    // font's first text makes its atlas, hundreds of milliseconds on a busy
+    // machine, which no replay pays for in the program.
+    for (int32_t font = 2; font <= 8; ++font) textAtlasReady(font);
     if (playSmallReplayToItsEnd() != replayBlockCount) _exit(34);
     std::printf("tallies %d %d %d %d\n", pitchHitCount, loudnessOkCount, noteOkCount, onBeatScore);
     std::fflush(stdout);

@@ -2,9 +2,13 @@
 #include "sound/sound_layer.h"
 #include "sound_fixtures.h"
 
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -164,4 +168,86 @@ TEST(SourcePlayback, GainAndPosition)
     EXPECT_EQ(looping, AL_FALSE);
     alDeleteSources(1, &source);
     alDeleteBuffers(1, &buffer);
+}
+
+// A sound started with a lead-in begins that many frames after the point a
+// sound already playing on another source has reached when it is started:
+// its onset lies on the mixer's own timeline, however late the start call
+// comes. The mixer is a loopback device, rendered frame by frame: a steady
+// level (the voice) and, started after 1000 frames, a click whose first
+// frame shows as a step in the output, as far after the start as the
+// voice's own step was after its start, plus the lead. A lead of 0 or less
+// starts the click at once, and an 8-bit click gets a silence of its own
+// format.
+TEST(SourcePlayback, ALeadInPutsTheOnsetOnTheFrame)
+{
+    const auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    const auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ASSERT_NE(openLoopback, nullptr);
+    ASSERT_NE(render, nullptr);
+    struct Case {
+        double leadSeconds;
+        ALenum clickFormat;
+        int32_t onsetFrame;
+    };
+    for (const Case c : {Case{0.0, AL_FORMAT_MONO16, 0}, Case{0.01, AL_FORMAT_MONO16, 441},
+                         Case{0.0305, AL_FORMAT_MONO16, 1345}, Case{-0.02, AL_FORMAT_MONO16, 0},
+                         Case{0.02, AL_FORMAT_MONO8, 882}}) {
+        SCOPED_TRACE(c.leadSeconds);
+        ALCdevice *device = openLoopback(nullptr);
+        ASSERT_NE(device, nullptr);
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                     ALC_FREQUENCY, 44100, 0};
+        ALCcontext *context = alcCreateContext(device, attributes);
+        ASSERT_NE(context, nullptr);
+        ALCcontext *before = alcGetCurrentContext();
+        alcMakeContextCurrent(context);
+        ALuint sources[2] = {}, buffers[2] = {};
+        alGenSources(2, sources);
+        alGenBuffers(2, buffers);
+        const std::vector<int16_t> voice(44100, 1000);
+        alBufferData(buffers[0], AL_FORMAT_MONO16, voice.data(), ALsizei(2 * voice.size()), 44100);
+        if (c.clickFormat == AL_FORMAT_MONO8) {
+            const std::vector<uint8_t> click(400, 128 + 100);
+            alBufferData(buffers[1], AL_FORMAT_MONO8, click.data(), ALsizei(click.size()), 44100);
+        } else {
+            const std::vector<int16_t> click(400, 20000);
+            alBufferData(buffers[1], AL_FORMAT_MONO16, click.data(), ALsizei(2 * click.size()), 44100);
+        }
+        // The step a sound makes in the output, frames from the render's start.
+        std::vector<int16_t> out(3000);
+        const auto stepAt = [&out](int16_t level) {
+            for (size_t k = 0; k < out.size(); ++k)
+                if (std::abs(out[k] - level) > 2) return int32_t(k);
+            return int32_t(-1);
+        };
+        // The voice's own start shows the device's delay from a start to its step.
+        playBufferOnSourceFull(sources[0], buffers[0]);
+        render(device, out.data(), 1000);
+        const int32_t delay = stepAt(0);
+        ASSERT_GE(delay, 0);
+        const int16_t level = out[999];
+        playBufferOnSourceFullAfter(sources[1], buffers[1], c.leadSeconds);
+        render(device, out.data(), ALCsizei(out.size()));
+        EXPECT_EQ(stepAt(level), delay + c.onsetFrame);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        // The source takes a sound at once again, its lead-in gone.
+        playBufferOnSourceFull(sources[1], buffers[1]);
+        ALint queued = 0;
+        alGetSourcei(sources[1], AL_BUFFERS_QUEUED, &queued);
+        EXPECT_EQ(queued, 1);
+        // A sound waiting behind its lead-in lets its buffer be refilled
+        // (the source is emptied first, as one playing the buffer is).
+        playBufferOnSourceFullAfter(sources[1], buffers[1], 0.5);
+        synthSineTone(sources[0], 30, buffers[1], 1000.0);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        alGetSourcei(sources[1], AL_BUFFERS_QUEUED, &queued);
+        EXPECT_EQ(queued, 0);
+        alDeleteSources(2, sources);
+        alDeleteBuffers(2, buffers);
+        alcMakeContextCurrent(before);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+    }
 }

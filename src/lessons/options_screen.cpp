@@ -194,7 +194,8 @@ void buildControlTable()
     // One key per note: the second keys of C3, C4 and C5 (12, 25, 38, at the
     // ends of rows 0..2) are neither drawn nor reached; each of those notes
     // has its key at the start of the row above.
-    for (int32_t k : ordered) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t k = ordered[i];
         if (!noteKeyShown(k)) continue;
         const std::string name = keyNoteName(noteOfKey(k));
         keyClickHints[k] = (k == 12 ? "CClick to include/exclude the note " : "Click to include/exclude the note ") + name;

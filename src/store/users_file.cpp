@@ -51,16 +51,20 @@ template <typename T> static bool sameBytes(const T &a, const T &b)
 
 // True only when writeUserRecord gives the same bytes for both. Numbers are
 // compared by their bits (what is stored: 0.0 and -0.0 differ, a NaN equals
-// itself); of the note tallies only those the file holds. Whole arrays of
-// plain records are compared as memory, padding included: padding that
-// differs only costs a needless serialisation.
+// itself); of the note tallies only those the file holds. The lesson blocks
+// are compared field by field: a note slot made as a value (a judged
+// answer's) leaves its padding unwritten. The rhythm tallies are compared
+// as memory, padding included: padding that differs only costs a needless
+// serialisation.
 static bool sameSerialisedRecord(const UserRecord &a, const UserRecord &b)
 {
-    static_assert(std::is_trivially_copyable_v<LessonBlock> && std::is_trivially_copyable_v<RhythmTally>);
+    static_assert(std::is_trivially_copyable_v<RhythmTally>);
     if (a.key != b.key || a.tessitura != b.tessitura || a.currentLesson != b.currentLesson ||
         a.timeLineFull != b.timeLineFull || a.name != b.name)
         return false;
-    if (!sameBytes(a.lessonBlocks, b.lessonBlocks) || !sameBytes(a.rhythmTallies, b.rhythmTallies)) return false;
+    for (int32_t i = 0; i < lessonBlockCount; ++i)
+        if (!sameLessonBlock(a.lessonBlocks[i], b.lessonBlocks[i])) return false;
+    if (!sameBytes(a.rhythmTallies, b.rhythmTallies)) return false;
     for (int32_t n = firstTallyNote; n <= lastTallyNote; ++n) {
         const NoteTally &x = a.noteTallies[n], &y = b.noteTallies[n];
         if (x.presented != y.presented || x.blocksMeasured != y.blocksMeasured || x.blocksInBand != y.blocksInBand ||

@@ -107,6 +107,7 @@ TEST_F(TextField, EndingKeysAndEscape)
         EXPECT_EQ(field.state, stateIdle);
         EXPECT_EQ(editedText(), "abcd");
         EXPECT_EQ(activeFieldId, 1);
+        keyboardFocus = nullptr; // the case's field, still focused, ends here
     }
     resetTextEditing();
     ControlRecord field;

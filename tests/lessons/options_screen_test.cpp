@@ -1,15 +1,20 @@
 // The note choice on the options screen (screen 12): the check rule, the
 // sung-note check with a synthetic singer on the screen's hooks, removing
 // notes, Go and the store, input during the check, and leaving the screen.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/screen_driver.h"
+#include "frame/input_template.h"
 #include "frame/message_panel.h"
 #include "frame/text.h"
 #include "lessons/lesson_one_screen.h"
@@ -590,6 +595,43 @@ TEST_F(OptionsDialog, OneKeyPerNoteAndNoKeyOverAnother)
                 << shown[a]->left << "," << shown[a]->bottom << " and " << shown[b]->left << "," << shown[b]->bottom;
     // The keys' top row ends under the count line (y 665, its lowest pixels at 662).
     for (const ControlRecord *key : shown) EXPECT_LT(key->top, 662);
+}
+
+// Writes `value` over a stretch of the stack below the caller, so that a
+// function the caller calls next finds it in any of its variables that it
+// reads before writing.
+[[gnu::noinline]] void paintStack(int32_t value)
+{
+    volatile int32_t area[16384];
+    for (volatile int32_t &v : area) v = value;
+}
+
+// The dialog's table: Go, the toggle, one row per drawn key, Exit and
+// ChangeLesson, whatever the stack held where it was built. The table is
+// built once per process, so a process of its own builds it over a stack
+// that holds a drawn key's number (5) everywhere.
+TEST(OptionsDialogTable, OneRowPerDrawnKeyOverAStackOfKeyNumbers)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            paintStack(5);
+            createOptionsControls();
+            const std::span<const TemplateControl> rows = exerciseOptionsScreenHandlers.input->controls;
+            bool right = rows.size() == 2 + 49 + 2;
+            for (int32_t k = 0; k < noteKeyControls; ++k) {
+                const auto count = std::count_if(rows.begin(), rows.end(), [&](const TemplateControl &row) {
+                    return row.control == &optionsScreen.noteKeys[k];
+                });
+                if (count != (noteKeyShown(k) ? 1 : 0)) {
+                    std::fprintf(stderr, "key %d has %td rows\n", k, count);
+                    right = false;
+                }
+            }
+            std::fprintf(stderr, "rows=%zu\n", rows.size());
+            std::exit(right ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "^rows=53\n$");
 }
 
 TEST_F(OptionsDialog, KeyLayoutAndCodes)

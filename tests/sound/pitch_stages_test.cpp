@@ -216,9 +216,12 @@ TEST(PitchStages, ValleyMachineMirrorsThePeakMachine)
         } seen[2];
         for (int32_t k = 0; k < 2; ++k) {
             findPitchEvents(ws, (k == 0 ? w : negated).data(), int16_t(k == 0 ? c.offset : -c.offset), t);
-            for (int32_t list = 0; list < 4; ++list)
-                (list < 2 ? seen[k].extremes : seen[k].marks)[list % 2].assign(
-                    ws.lists[list], ws.lists[list] + ws.listCount[list]);
+            // Not (list < 2 ? extremes : marks)[list % 2]: g++ 12 with
+            // -fsanitize=undefined drops the assignment to marks[0] there.
+            for (int32_t list = 0; list < 4; ++list) {
+                std::vector<ListedEvent> &into = list < 2 ? seen[k].extremes[list] : seen[k].marks[list - 2];
+                into.assign(ws.lists[list], ws.lists[list] + ws.listCount[list]);
+            }
         }
         int32_t provisional = 0;
         for (int32_t side = 0; side < 2; ++side) {

@@ -413,6 +413,7 @@ TEST_F(UsersFile, SavesWriteEveryChangedRecordWhateverItsSlot)
          [] { userRecords[6].lessonBlocks[lessonBlockCount - 1] = blockWithNote(40); }},
         {"a note tally's sum, slot 5", [] { userRecords[5].noteTallies[40].sumHz += 1.0; }},
         {"a note tally's name, slot 1", [] { userRecords[1].noteTallies[60].name = "C7"; }},
+        {"the highest note's tally (C7), slot 8", [] { userRecords[8].noteTallies[lastTallyNote].presented += 1; }},
         {"a rhythm tally, slot 4", [] { userRecords[4].rhythmTallies[9].sumDeviation[1] = 12.5; }},
         {"the password, slot 10", [] { userRecords[10].name = "x"; }},
         {"the time-line flag, slot 19", [] { userRecords[19].timeLineFull = 1; }},

@@ -179,6 +179,9 @@ struct FakeDevice {
     int opened = 0, closed = 0, started = 0;
     bool connected = true;
     bool opens = true; // the next open succeeds
+    // A sound server that moves the stream to the fallback input when its
+    // source goes, instead of cutting it: the device stays connected.
+    bool movesStream = false;
     std::string defaultInput = "speakers.monitor"; // the sound system's default input ("" unknown)
     std::vector<std::string> sources = {"speakers.monitor"}; // the inputs there now
     std::string openedOn; // the default input when the device now open was opened
@@ -190,7 +193,8 @@ FakeDevice device;
 
 ALCdevice *handle(int i) { return reinterpret_cast<ALCdevice *>(&device.handles[i % 8]); }
 
-// A device is disconnected for good once the source it captures is gone.
+// A device is disconnected for good once the source it captures is gone
+// (unless its stream is moved).
 const CaptureDeviceOps fakeDeviceOps = {
     [] {
         if (!device.opens) return static_cast<ALCdevice *>(nullptr);
@@ -200,7 +204,9 @@ const CaptureDeviceOps fakeDeviceOps = {
     },
     [](ALCdevice *) { ++device.closed; },
     [](ALCdevice *) { ++device.started; },
-    [](ALCdevice *) { return device.connected && (device.openedOn.empty() || device.has(device.openedOn)); },
+    [](ALCdevice *) {
+        return device.connected && (device.movesStream || device.openedOn.empty() || device.has(device.openedOn));
+    },
     [] { return device.defaultInput; },
     [](const std::string &name) {
         ++device.asked;
@@ -336,6 +342,7 @@ TEST_F(CaptureReopen, ADeviceOpenedOnAnotherDefaultInputIsOpenedAnewBeforeTheNex
         const char *what;
         std::string atOpen; // the default input when the device was opened
         std::vector<Step> steps;
+        bool movesStream = false; // the device stays connected when its source goes
     };
     const Case cases[] = {
         {"the default stays", "speakers.monitor", {{"speakers.monitor", none, true, 1}, {"speakers.monitor", none, true, 1}}},
@@ -343,6 +350,9 @@ TEST_F(CaptureReopen, ADeviceOpenedOnAnotherDefaultInputIsOpenedAnewBeforeTheNex
          {{"mic", mic, true, 2}, {"mic", mic, true, 2}, {"mic", mic, true, 2}}},
         {"and is unplugged again: the next recording says so, once", "speakers.monitor",
          {{"mic", mic, true, 2}, {"speakers.monitor", none, false, 3}, {"speakers.monitor", none, true, 3}}},
+        {"unplugged, its stream moved to the fallback input: told as well", "speakers.monitor",
+         {{"mic", mic, true, 2}, {"speakers.monitor", none, false, 3}, {"speakers.monitor", none, true, 3}},
+         true},
         {"a second microphone beside the first is taken up", "speakers.monitor",
          {{"mic", mic, true, 2}, {"usb", two, true, 3}, {"mic", mic, false, 4}, {"mic", mic, true, 4}}},
         {"the sound server cannot be asked", "speakers.monitor",
@@ -353,6 +363,7 @@ TEST_F(CaptureReopen, ADeviceOpenedOnAnotherDefaultInputIsOpenedAnewBeforeTheNex
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         openAtStartUp(c.atOpen);
+        device.movesStream = c.movesStream;
         ASSERT_EQ(device.opened, 1);
         for (size_t i = 0; i < c.steps.size(); ++i) {
             const Step &step = c.steps[i];

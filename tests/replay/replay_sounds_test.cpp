@@ -81,20 +81,28 @@ TEST_F(ReplaySounds, ClickModesAndTheEndOfEachTrack)
     beatRecords[1].kind = 2; // an "and"
     beatRecords[2].kind = 3; // an 'e'
     beatRecords[4].kind = 5; // a triplet
+    // Past the last beat: an 'a' where a note starts, then an 'l'.
+    beatRecordCount = 8;
+    beatRecords[6] = beatRecords[7] = beatRecords[5];
+    beatRecords[6].kind = 4;
+    beatRecords[6].msTime = 3000;
+    beatRecords[6].noteStarts = 1;
+    beatRecords[7].kind = 6;
+    beatRecords[7].msTime = 3500;
     struct Case {
         int32_t mode;
         std::vector<int32_t> ids;
     };
     // Beats at records 0, 3 and 5 (beat numbers 0, 3, 1); sub-beats in the
-    // rhythm modes only where a note starts (none here).
-    for (const Case &c : {Case{0, {}}, Case{1, {220, 220, 220}}, Case{2, {220, 222, 220, 224, 220}},
-                          Case{3, {220, 222, 221, 220, 224, 220}}, Case{4, {220, 220, 224, 220}},
-                          Case{5, {226, 229, 246, 227}}}) {
+    // rhythm modes only where a note starts (the 'a' alone).
+    for (const Case &c : {Case{0, {}}, Case{1, {220, 220, 220}}, Case{2, {220, 222, 220, 224, 220, 225}},
+                          Case{3, {220, 222, 221, 220, 224, 220, 223, 225}}, Case{4, {220, 220, 224, 220, 223, 225}},
+                          Case{5, {226, 229, 246, 227, 245, 247}}}) {
         runLog.sounds.clear();
         clickMode = c.mode;
         for (int32_t r = 0; r < beatRecordCount; ++r) beatRecords[r].reachedMark = -1;
         int32_t i = 0;
-        for (int32_t t = 0; t <= 3000; t += 50) tickBeatClicks(t, i);
+        for (int32_t t = 0; t <= 4000; t += 50) tickBeatClicks(t, i);
         EXPECT_EQ(i, beatRecordCount);
         EXPECT_EQ(nextSoundEventMs[0], noSoundEventMs); // the track stops at its count
         std::vector<int32_t> ids;

@@ -409,8 +409,11 @@ TEST_F(UsersFile, SavesWriteEveryChangedRecordWhateverItsSlot)
     const Case cases[] = {
         {"a lesson block, slot 3", [] { userRecords[3].lessonBlocks[100].slots[2].mean = 5.5; }},
         {"a zero mean made -0.0, slot 7", [] { userRecords[7].lessonBlocks[3].slots[0].mean = -0.0; }},
+        {"the last lesson block (lesson 556), slot 6",
+         [] { userRecords[6].lessonBlocks[lessonBlockCount - 1] = blockWithNote(40); }},
         {"a note tally's sum, slot 5", [] { userRecords[5].noteTallies[40].sumHz += 1.0; }},
         {"a note tally's name, slot 1", [] { userRecords[1].noteTallies[60].name = "C7"; }},
+        {"the highest note's tally (C7), slot 8", [] { userRecords[8].noteTallies[lastTallyNote].presented += 1; }},
         {"a rhythm tally, slot 4", [] { userRecords[4].rhythmTallies[9].sumDeviation[1] = 12.5; }},
         {"the password, slot 10", [] { userRecords[10].name = "x"; }},
         {"the time-line flag, slot 19", [] { userRecords[19].timeLineFull = 1; }},

@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/window_watch.h"
 #include "replay/replay_run.h"
+#include "sound/sound_output.h"
 
 #include <AL/al.h>
 #include <GL/freeglut.h>
@@ -50,15 +51,15 @@ static void goToUnsupportedScreen()
     currentScreen = unsupportedDeviceScreenId;
 }
 
-// Output device and context; no device (no sound server, no card) means the
-// program cannot train, so it shows screen 1 like an unusable microphone.
+// Output device and context (sound/sound_output.h); no output (no sound
+// server, no card) means the program cannot train, so it shows screen 1
+// like an unusable microphone.
 static bool openAudioOutput()
 {
-    outputDevice = alcOpenDevice(nullptr);
-    if (!outputDevice) return false;
-    outputContext = alcCreateContext(outputDevice, nullptr);
-    if (!outputContext || !alcMakeContextCurrent(outputContext)) return false;
-    return true;
+    const bool opened = openSoundOutput();
+    outputDevice = soundOutputDevice;
+    outputContext = soundOutputContext;
+    return opened;
 }
 
 void checkCaptureSupport()

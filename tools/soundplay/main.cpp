@@ -1,6 +1,7 @@
 // tarnova-soundplay: developer tool that plays through the program's sound
-// layer on the default output device, to hear and record what the bank and
-// the tone synthesis produce before any screen uses them.
+// layer on the program's own output (sound/sound_output.h: the sound
+// server's default output, followed as it changes), to hear and record what
+// the bank and the tone synthesis produce before any screen uses them.
 //
 //   tarnova-soundplay tone HZ MS          a synthesised sine tone on the first
 //                                         note-voice source, as a note voice plays it
@@ -15,6 +16,7 @@
 #include "base/shared.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_layer.h"
+#include "sound/sound_output.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -63,13 +65,10 @@ int main(int argc, char **argv)
     if (!((mode == "tone" && argc == 4) || (mode == "sample" && argc == 4) || (mode == "bank" && argc == 3)))
         return usage();
 
-    ALCdevice *device = alcOpenDevice(nullptr);
-    if (!device) {
+    if (!openSoundOutput()) {
         std::fprintf(stderr, "tarnova-soundplay: no audio output device\n");
         return 3;
     }
-    ALCcontext *context = alcCreateContext(device, nullptr);
-    alcMakeContextCurrent(context);
     initSoundLayer();
 
     if (mode == "tone") {
@@ -102,8 +101,6 @@ int main(int argc, char **argv)
     }
     // Let the last samples leave the mixer before the device closes.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-    alcCloseDevice(device);
+    closeSoundOutput();
     return 0;
 }

@@ -1,0 +1,273 @@
+#include "platform/sound_playback.h"
+
+#include "platform/output_follow.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr size_t frameBytes = sizeof(float) * playbackChannels;
+constexpr size_t stepBytes = playbackStepFrames * frameBytes;
+// How often the connection's timer runs: the retry rule's clock, and the
+// pace of the mix dropped while no stream plays.
+constexpr int64_t timerUs = 20000;
+// At most this much mix is dropped at once after the thread was held up.
+constexpr int64_t dropCatchUpFrames = playbackRate;
+
+// Touched on the connection's thread (under the loop's lock) only, but for
+// startServerPlayback, which holds that lock.
+pa_threaded_mainloop *loop = nullptr;
+pa_context *context = nullptr;
+pa_stream *stream = nullptr;
+pa_time_event *timer = nullptr;
+PlaybackRender render = nullptr;
+float step[playbackStepFrames * playbackChannels];
+int64_t droppingSinceUs = -1; // when the mix began to be dropped; -1 while a stream plays
+int64_t framesDropped = 0;
+// The first connection failed before it was ready: no server to wait for.
+std::atomic<bool> failedAtStart{false};
+std::atomic<bool> everReady{false};
+
+int64_t steadyUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t steadyMs() { return steadyUs() / 1000; }
+
+void forgetStream()
+{
+    if (!stream) return;
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    stream = nullptr;
+}
+
+void forgetContext()
+{
+    forgetStream();
+    if (!context) return;
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    context = nullptr;
+}
+
+// ---- The stream
+
+void onWritable(pa_stream *s, size_t bytes, void *)
+{
+    if (s != stream) return;
+    for (size_t n = bytes / stepBytes; n > 0; --n) {
+        render(step, playbackStepFrames);
+        if (pa_stream_write(s, step, stepBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) break;
+    }
+}
+
+void onStreamState(pa_stream *s, void *)
+{
+    if (s != stream) return;
+    switch (pa_stream_get_state(s)) {
+    case PA_STREAM_READY:
+        outputStreamPlaying(pa_stream_get_device_name(s) ? pa_stream_get_device_name(s) : "");
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        forgetStream();
+        outputStreamLost(steadyMs());
+        break;
+    default:
+        break;
+    }
+}
+
+void onStreamMoved(pa_stream *s, void *)
+{
+    if (s == stream) outputStreamMoved(pa_stream_get_device_name(s) ? pa_stream_get_device_name(s) : "");
+}
+
+void openStream()
+{
+    forgetStream();
+    const pa_sample_spec spec = {PA_SAMPLE_FLOAT32LE, playbackRate, playbackChannels};
+    if (context) stream = pa_stream_new(context, "Tarnova", &spec, nullptr);
+    if (!stream) {
+        // No stream on a ready connection: the connection is tried anew.
+        outputConnectionLost(steadyMs());
+        return;
+    }
+    pa_stream_set_state_callback(stream, onStreamState, nullptr);
+    pa_stream_set_write_callback(stream, onWritable, nullptr);
+    pa_stream_set_moved_callback(stream, onStreamMoved, nullptr);
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>(playbackSteps * stepBytes);
+    attr.prebuf = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(stepBytes);
+    attr.fragsize = static_cast<uint32_t>(-1);
+    // No device and no "don't move": the server may rescue the stream when
+    // its output goes, and the rule moves it to each new default.
+    if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+        forgetStream();
+        outputConnectionLost(steadyMs());
+    }
+}
+
+void moveStream(const std::string &output)
+{
+    if (!context || !stream) return;
+    pa_operation *o =
+        pa_context_move_sink_input_by_name(context, pa_stream_get_index(stream), output.c_str(), nullptr, nullptr);
+    if (o) pa_operation_unref(o);
+}
+
+// ---- The connection
+
+void onServerInfo(pa_context *c, const pa_server_info *info, void *)
+{
+    if (c == context && info) outputDefaultIs(info->default_sink_name ? info->default_sink_name : "");
+}
+
+void askServer(pa_context *c)
+{
+    if (pa_operation *o = pa_context_get_server_info(c, onServerInfo, nullptr)) pa_operation_unref(o);
+}
+
+// A change of the server's defaults (among its other settings).
+void onEvent(pa_context *c, pa_subscription_event_type_t type, uint32_t, void *)
+{
+    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SERVER) askServer(c);
+}
+
+void onContextState(pa_context *c, void *)
+{
+    if (c != context) return;
+    switch (pa_context_get_state(c)) {
+    case PA_CONTEXT_READY:
+        everReady = true;
+        pa_context_set_subscribe_callback(c, onEvent, nullptr);
+        if (pa_operation *o = pa_context_subscribe(c, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
+            pa_operation_unref(o);
+        askServer(c);
+        outputConnected();
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        if (!everReady) failedAtStart = true;
+        // The stream goes with the connection, without a word of its own.
+        forgetStream();
+        outputConnectionLost(steadyMs());
+        break;
+    default:
+        break;
+    }
+}
+
+void connect()
+{
+    forgetContext();
+    context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Tarnova");
+    if (!context) {
+        if (!everReady) failedAtStart = true;
+        outputConnectionLost(steadyMs());
+        return;
+    }
+    pa_context_set_state_callback(context, onContextState, nullptr);
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 &&
+        pa_context_get_state(context) != PA_CONTEXT_FAILED) {
+        // Refused at once without a state change.
+        if (!everReady) failedAtStart = true;
+        outputConnectionLost(steadyMs());
+    }
+}
+
+// ---- The timer
+
+// While no stream plays, the mix is asked for in real time and dropped.
+void dropMix()
+{
+    const int64_t now = steadyUs();
+    if (outputPlaying()) {
+        droppingSinceUs = -1;
+        return;
+    }
+    if (droppingSinceUs < 0) {
+        droppingSinceUs = now;
+        framesDropped = 0;
+    }
+    const int64_t due = (now - droppingSinceUs) * playbackRate / 1000000;
+    framesDropped = std::max(framesDropped, due - dropCatchUpFrames);
+    while (due - framesDropped >= playbackStepFrames) {
+        render(step, playbackStepFrames);
+        framesDropped += playbackStepFrames;
+    }
+}
+
+void onTimer(pa_mainloop_api *api, pa_time_event *e, const struct timeval *, void *)
+{
+    outputTick(steadyMs());
+    dropMix();
+    struct timeval next;
+    pa_gettimeofday(&next);
+    pa_timeval_add(&next, timerUs);
+    api->time_restart(e, &next);
+}
+
+void stopLoop()
+{
+    if (!loop) return;
+    pa_threaded_mainloop_lock(loop);
+    forgetContext();
+    if (timer) pa_threaded_mainloop_get_api(loop)->time_free(timer);
+    timer = nullptr;
+    pa_threaded_mainloop_unlock(loop);
+    pa_threaded_mainloop_stop(loop);
+    pa_threaded_mainloop_free(loop);
+    loop = nullptr;
+    resetOutputFollow();
+}
+
+} // namespace
+
+bool startServerPlayback(PlaybackRender mix, int32_t waitMs)
+{
+    if (loop || !mix) return false;
+    loop = pa_threaded_mainloop_new();
+    if (!loop) return false;
+    if (pa_threaded_mainloop_start(loop) < 0) {
+        pa_threaded_mainloop_free(loop);
+        loop = nullptr;
+        return false;
+    }
+    render = mix;
+    failedAtStart = false;
+    everReady = false;
+    setOutputFollowOps({connect, openStream, moveStream});
+    pa_threaded_mainloop_lock(loop);
+    pa_mainloop_api *api = pa_threaded_mainloop_get_api(loop);
+    struct timeval first;
+    pa_gettimeofday(&first);
+    pa_timeval_add(&first, timerUs);
+    timer = api->time_new(api, &first, onTimer, nullptr);
+    outputFollowStart(steadyMs());
+    pa_threaded_mainloop_unlock(loop);
+
+    const int64_t end = steadyMs() + waitMs;
+    while (!outputPlaying() && !failedAtStart && steadyMs() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (outputPlaying()) return true;
+    stopLoop();
+    return false;
+}
+
+void stopServerPlayback() { stopLoop(); }

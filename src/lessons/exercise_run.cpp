@@ -316,6 +316,13 @@ void prepareExerciseFrame()
     advanceProgressStep();
 }
 
+// The sound output went away while the reference note played, or before it:
+// the person may not have heard what they are to sing.
+bool referenceUnheard()
+{
+    return hooks.outputLostSince && hooks.outputLostSince(r.referenceOutputMark);
+}
+
 void getExerciseAnswerFrame()
 {
     if (hooks.actionQueued()) {
@@ -329,11 +336,19 @@ void getExerciseAnswerFrame()
     switch (r.answerPhase) {
     case answerListen:
         if (entry) {
+            if (hooks.outputMark) r.referenceOutputMark = hooks.outputMark();
             highlightAllVoices();
             startVoiceSequence(6, 0);
         }
         break;
     case answerDelay:
+        if (entry && referenceUnheard()) {
+            // Nothing is recorded against a note that could not be heard:
+            // the lesson ends here and nothing of it is stored.
+            handAlertToLessonMenu(speakersStoppedAlert, lessonNotStoredAlert, speakersCheckAlert);
+            leaveForLessonMenu();
+            return;
+        }
         if (entry) {
             stopAllVoices();
             r.delayFrame = 0;
@@ -368,7 +383,7 @@ void getExerciseAnswerFrame()
         // Sound that came too late, or silence in its place, is never
         // judged: the lesson ends here and nothing of it is stored.
         r.microphoneStalled = false;
-        handAlertToLessonMenu(microphoneStoppedAlert, microphoneLessonNotStoredAlert, microphoneCheckAlert);
+        handAlertToLessonMenu(microphoneStoppedAlert, lessonNotStoredAlert, microphoneCheckAlert);
         leaveForLessonMenu();
         return;
     }

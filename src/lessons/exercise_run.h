@@ -116,6 +116,11 @@ struct ExerciseHooks {
     // delivering sound): the lesson ends and nothing of it is stored.
     // nullptr: never.
     bool (*captureFellBehind)();
+    // The sound output's mark when the reference note starts, and whether it
+    // was lost since (the note may not have been heard: the lesson ends and
+    // nothing of it is stored). nullptr: never lost.
+    uint64_t (*outputMark)();
+    bool (*outputLostSince)(uint64_t mark);
     // Sound output.
     void (*loadTeacherSounds)();       // at every lesson start (none while loaded)
     void (*playDingDong)();            // on the teacher source
@@ -186,6 +191,7 @@ struct ExerciseRunState {
     double testStaffHeights[exerciseArraySize];
     // The judgement of the current answer.
     bool microphoneStalled = false; // a block of this recording came too late
+    uint64_t referenceOutputMark = 0; // the sound output's mark as the reference note started
     // The lesson's end stored its results; the last test recording goes to
     // the replay on the next frame, so the two disk writes share no frame.
     bool recordingForReplayPending = false;

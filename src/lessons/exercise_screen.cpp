@@ -24,6 +24,7 @@
 #include "store/recording_file.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_layer.h"
+#include "sound/sound_output.h"
 
 ExerciseScreenState exerciseScreen;
 
@@ -199,6 +200,8 @@ const ExerciseHooks realHooks = {
     .captureRunning = [] { return captureRunning != 0; },
     .readBlock = readCaptureBlockOrRest,
     .captureFellBehind = captureFellBehind,
+    .outputMark = soundOutputMark,
+    .outputLostSince = soundOutputLostSince,
     .loadTeacherSounds = loadTeacherSounds,
     .playDingDong = [] { playBufferOnSource(source(teacherSource), exerciseSoundBuffers[0]); },
     .playWhiteNoise = [] { playBufferOnSource(source(teacherSource), exerciseSoundBuffers[1]); },

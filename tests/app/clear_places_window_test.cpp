@@ -333,7 +333,7 @@ void showMenuWithMicrophoneAlert()
 {
     enterMenu();
     // What a lesson whose microphone fell behind hands to the menu.
-    handAlertToLessonMenu(microphoneStoppedAlert, microphoneLessonNotStoredAlert, microphoneCheckAlert);
+    handAlertToLessonMenu(microphoneStoppedAlert, lessonNotStoredAlert, microphoneCheckAlert);
     showFrames(3); // the first frame is the set-up's, which shows the alert
     if (!alertShown()) _exit(3);
 }

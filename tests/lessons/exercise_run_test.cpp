@@ -13,6 +13,7 @@
 #include "frame/message_panel.h"
 #include "lessons/lesson_state.h"
 #include "lessons/run_tallies.h"
+#include "platform/output_follow.h"
 
 using namespace exercise_fakes;
 
@@ -262,6 +263,123 @@ TEST_F(ExerciseRunTest, AMicrophoneThatFallsBehindEndsTheLessonAndStoresNothing)
         EXPECT_EQ(readFile("TimeLine"), timeLineBefore);
         EXPECT_EQ(getUserCurrentLesson(1), 1);
     }
+}
+
+namespace {
+
+// The sound output of the run: the program's own rule of what is lost
+// (platform/output_follow.h), driven at given moments of the lesson as the
+// sound server would drive it.
+enum class OutputChange { lost, serverGone, back, movedToPhones };
+struct OutputEvent {
+    int32_t exercise; // exerciseCount
+    int32_t progress; // lessonProgress
+    int32_t step;     // progressStep
+    OutputChange change;
+};
+std::vector<OutputEvent> outputEvents;
+void (*fakeDraw)(const ExerciseFrame &) = nullptr;
+
+void applyOutputEvents(const ExerciseFrame &frame)
+{
+    fakeDraw(frame);
+    const ExerciseRunState &r = exerciseRun;
+    for (const OutputEvent &e : outputEvents) {
+        if (e.exercise != r.exerciseCount || e.progress != r.lessonProgress || e.step != r.progressStep) continue;
+        switch (e.change) {
+        case OutputChange::lost: outputStreamLost(0); break; // an output unplugged, not rescued
+        case OutputChange::serverGone: outputConnectionLost(0); break;
+        case OutputChange::back:
+            outputConnected();
+            outputStreamPlaying("speakers");
+            break;
+        case OutputChange::movedToPhones: outputStreamMoved("phones"); break;
+        }
+    }
+}
+
+} // namespace
+
+// The sound output goes away while a reference note plays, or before it and
+// is not back when it plays: the note may not have been heard, so the lesson
+// ends where its answer would be recorded, for the lesson menu with the
+// alert, and nothing of it is stored. An output that went away and came
+// back before the reference (the sound server restarted between two
+// answers), or a stream the server moved to another output, loses nothing:
+// the lesson goes on and stores every answer judged.
+TEST_F(ExerciseRunTest, AReferenceNoteTheOutputLostEndsTheLessonAndStoresNothing)
+{
+    setTodayFunction(fixedToday);
+    const OutputFollowOps opsBefore = outputFollowOps();
+    setOutputFollowOps({[] {}, [] {}, [](const std::string &) {}});
+    ExerciseHooks h = testHooks();
+    fakeDraw = h.draw;
+    h.draw = applyOutputEvents;
+    h.outputMark = outputMark;
+    h.outputLostSince = outputLostSince;
+    setExerciseHooks(h);
+    // The reference note of an answer plays in steps 11..53 of its
+    // GetExerciseAnswer state; the feedback on the answer before is state 5,
+    // steps 60..62 and 103..243.
+    const int32_t answer = progressGetExerciseAnswer, feedback = progressExerciseFeedback;
+    struct Case {
+        const char *what;
+        std::vector<OutputEvent> events;
+        int32_t endedInExercise; // -1: the lesson runs to its end
+    };
+    // The lessons that end first: each one that runs to its end stores.
+    const Case cases[] = {
+        {"lost while the first reference plays", {{0, answer, 30, OutputChange::lost}}, 0},
+        {"the server gone while it plays, back before it ends",
+         {{0, answer, 20, OutputChange::serverGone}, {0, answer, 40, OutputChange::back}}, 0},
+        {"lost in the third answer's feedback, not back", {{2, feedback, 110, OutputChange::serverGone}}, 3},
+        {"lost in the third answer's feedback, back before the next reference",
+         {{2, feedback, 110, OutputChange::serverGone}, {2, feedback, 150, OutputChange::back}}, -1},
+        {"moved to another output while a reference plays", {{4, answer, 30, OutputChange::movedToPhones}}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetOutputFollow();
+        outputFollowStart(0);
+        outputConnected();
+        outputDefaultIs("speakers");
+        outputStreamPlaying("speakers");
+        outputEvents = c.events;
+        pendingMenuAlert = PendingMenuAlert{};
+        runLog = Log{};
+        resetExerciseRun();
+        chooseNotes();
+        const std::vector<uint8_t> users = readFile("UsersFile"), timeLine = readFile("TimeLine");
+        const int64_t usersWrites = storeFilesWritten("UsersFile");
+        const int32_t current = getUserCurrentLesson(1);
+        runLesson(3);
+        if (c.endedInExercise >= 0) {
+            EXPECT_EQ(currentScreen, 6);
+            EXPECT_EQ(exerciseRun.exerciseCount, c.endedInExercise);
+            EXPECT_EQ(runLog.phases.back(), answerListen) << "no frame of the answer's recording";
+            EXPECT_EQ(runLog.captureStarts, 1 + 3 * c.endedInExercise) << "no recording of the answer started";
+            EXPECT_FALSE(runLog.captureRunning);
+            EXPECT_EQ(runLog.releases, 1);
+            EXPECT_TRUE(pendingMenuAlert.pending);
+            EXPECT_EQ(pendingMenuAlert.lines[0], "Sound to the speakers stopped.");
+            EXPECT_EQ(pendingMenuAlert.lines[1], "Nothing of this lesson was stored.");
+            EXPECT_EQ(pendingMenuAlert.lines[2], "Check the speakers and try again.");
+            EXPECT_EQ(storeFilesWritten("UsersFile"), usersWrites);
+            EXPECT_EQ(readFile("UsersFile"), users);
+            EXPECT_EQ(readFile("TimeLine"), timeLine);
+            EXPECT_EQ(getUserCurrentLesson(1), current);
+        } else {
+            EXPECT_EQ(currentScreen, 576);
+            EXPECT_FALSE(pendingMenuAlert.pending);
+            EXPECT_EQ(storeFilesWritten("UsersFile"), usersWrites + 1);
+            LessonBlock stored;
+            getUserLessonBlock(1, 1, stored);
+            for (int32_t n : chosenNotes) EXPECT_NEAR(slotOf(stored, n).mean, 0.0, 2.0) << n;
+            EXPECT_EQ(getUserCurrentLesson(1), 4);
+        }
+    }
+    resetOutputFollow();
+    setOutputFollowOps(opsBefore);
 }
 
 // The preparation makes the lesson's first part the current one, which the

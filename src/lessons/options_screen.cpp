@@ -34,6 +34,7 @@
 #include "sound/pitch_detector.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_layer.h"
+#include "sound/sound_output.h"
 
 OptionsScreenState optionsScreen;
 static bool alwaysShowOptionsSet = false;
@@ -114,6 +115,8 @@ const OptionsScreenHooks realHooks = {
     .captureRunning = [] { return captureRunning != 0; },
     .readBlock = readCaptureBlockOrRest,
     .captureFellBehind = captureFellBehind,
+    .outputMark = soundOutputMark,
+    .outputLostSince = soundOutputLostSince,
     .draw = drawOptionsFrame,
 };
 OptionsScreenHooks hooks = realHooks;
@@ -371,10 +374,29 @@ void enterState(OptionsState state)
     s.frameCount = -1;
 }
 
+// The microphone stopped delivering sound during the answer, or the sound
+// output went away before it: the check ends without a verdict, the note is
+// taken out of the choice as if never added, and nothing is stored; the
+// dialog says why (the alert's first and last lines).
+void abandonCheck(const char *what, const char *advice)
+{
+    call(hooks.stopCapture);
+    call(hooks.stopTeacherSource);
+    s.checkOpen = false;
+    clearNoteKeyChosen(s.checkNote);
+    removeChosenEntry(s.checkNote);
+    promptLine.clear();
+    showAlert(0, what, "The note was not checked and nothing was stored.", advice);
+    freeTickCount = 0;
+    freeClockStart = frameTime;
+    enterState(optionsDialog);
+}
+
 void listenStep(int32_t f)
 {
     if (f == 0) {
         call(hooks.loadCheckClips);
+        if (hooks.outputMark) s.checkOutputMark = hooks.outputMark();
         setSingleVoice(s.checkNote);
         startTimedVoiceSequence({.state = 20, .waitFrames = 2, .playFrames = 32, .voiceCount = 1});
     }
@@ -388,6 +410,11 @@ void listenStep(int32_t f)
         if (hooks.playClip) hooks.playClip(clipPlease);
     }
     if (f == 69) {
+        if (hooks.outputLostSince && hooks.outputLostSince(s.checkOutputMark)) {
+            // The note, or the prompt to sing it, may not have been heard.
+            abandonCheck(speakersStoppedAlert, speakersCheckAlert);
+            return;
+        }
         for (int32_t i = 0; i < checkArraySize; ++i) {
             pitchSamples[i] = 0;
             s.checkBlockHeight[i] = 0;
@@ -399,23 +426,6 @@ void listenStep(int32_t f)
     }
 }
 
-// The microphone stopped delivering sound during the answer: the check ends
-// without a verdict, the note is taken out of the choice as if never added,
-// and nothing is stored; the dialog says why.
-void abandonCheck()
-{
-    call(hooks.stopCapture);
-    call(hooks.stopTeacherSource);
-    s.checkOpen = false;
-    clearNoteKeyChosen(s.checkNote);
-    removeChosenEntry(s.checkNote);
-    promptLine.clear();
-    showAlert(0, microphoneStoppedAlert, "The note was not checked and nothing was stored.", microphoneCheckAlert);
-    freeTickCount = 0;
-    freeClockStart = frameTime;
-    enterState(optionsDialog);
-}
-
 void singStep(int32_t f)
 {
     if (f == 0) {
@@ -425,7 +435,7 @@ void singStep(int32_t f)
     } else if (f >= 1 && f <= checkBlocks) {
         captureAndAnalyseBlock();
         if (hooks.captureFellBehind && hooks.captureFellBehind()) {
-            abandonCheck();
+            abandonCheck(microphoneStoppedAlert, microphoneCheckAlert);
             return;
         }
         const int32_t i = recordingBlockIndex;

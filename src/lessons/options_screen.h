@@ -84,6 +84,7 @@ struct OptionsScreenState {
     // The note under check stands last in the list until its verdict; Go
     // and the stored choice leave it out while this is set.
     bool checkOpen = false;
+    uint64_t checkOutputMark = 0; // the sound output's mark as the note to check started
     LessonBlock optionsLessonBlock{};
     LessonBlock nextLessonBlock{};
 
@@ -117,6 +118,11 @@ struct OptionsScreenHooks {
     void (*readBlock)(int16_t *block) = nullptr;
     // The answer's capture fell behind real time: the check ends unjudged.
     bool (*captureFellBehind)() = nullptr;
+    // The sound output's mark when the note to check starts, and whether it
+    // was lost since (the note may not have been heard: the check ends
+    // before the answer, unjudged).
+    uint64_t (*outputMark)() = nullptr;
+    bool (*outputLostSince)(uint64_t mark) = nullptr;
     // Draws a frame of state 1..4 at its frame count (GL); nullptr draws nothing.
     void (*draw)(int32_t state, int32_t frame) = nullptr;
 };

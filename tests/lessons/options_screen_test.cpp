@@ -125,6 +125,10 @@ struct Rig {
     int32_t captureStarts = 0, captureStops = 0, teacherStops = 0;
     int32_t clipsLoaded = 0; // the check's clips held (load and release)
     std::vector<int32_t> clips;
+    // The sound output: playing or not, and how often it went away.
+    bool outputPlays = true;
+    uint64_t outputLosses = 0;
+    int32_t outputLostAtClip = -1; // lost and back as this clip starts
 };
 Rig rig;
 
@@ -157,7 +161,10 @@ OptionsScreenHooks testHooks()
     h.focusGoButton = [] { setKeyboardFocus(&optionsScreen.goButton); };
     h.loadCheckClips = [] { rig.clipsLoaded = 1; };
     h.releaseCheckClips = [] { rig.clipsLoaded = 0; };
-    h.playClip = [](int32_t c) { rig.clips.push_back(c); };
+    h.playClip = [](int32_t c) {
+        rig.clips.push_back(c);
+        if (c == rig.outputLostAtClip) ++rig.outputLosses;
+    };
     h.stopTeacherSource = [] { ++rig.teacherStops; };
     h.startCapture = [] {
         rig.capturing = true;
@@ -170,6 +177,10 @@ OptionsScreenHooks testHooks()
     h.captureRunning = [] { return rig.capturing; };
     h.readBlock = sing;
     h.captureFellBehind = [] { return rig.fallsBehindAtRead > 0 && rig.blocksRead >= rig.fallsBehindAtRead; };
+    h.outputMark = [] { return rig.outputPlays ? rig.outputLosses : ~uint64_t{0}; };
+    h.outputLostSince = [](uint64_t mark) {
+        return mark == ~uint64_t{0} || !rig.outputPlays || mark != rig.outputLosses;
+    };
     h.draw = nullptr;
     return h;
 }
@@ -354,6 +365,50 @@ TEST_F(OptionsDialog, AMicrophoneThatFallsBehindEndsTheCheckUnjudgedAndStoresNot
     screen.click(keyOf(29));
     EXPECT_EQ(alertLines[0], "");
     EXPECT_EQ(optionsScreen.state, 1);
+    choose(29);
+    EXPECT_EQ(storedNotes(0), (std::vector<int32_t>{27, 29}));
+}
+
+// The sound output is gone when the note to check plays, or goes away
+// while the note or the prompt to sing it plays: the person may not have
+// heard them, so the check ends before the answer, without a verdict; the
+// note leaves the choice, nothing is stored, and the dialog says why. An
+// output that plays throughout lets the check run as ever.
+TEST_F(OptionsDialog, ANoteTheOutputLostEndsTheCheckBeforeTheAnswer)
+{
+    open(2);
+    choose(27);
+    const std::vector<uint8_t> usersBefore = readFile("UsersFile");
+    const int64_t writes = storeFilesWritten("UsersFile");
+    struct Case {
+        const char *what;
+        bool plays;
+        int32_t lostAtClip;
+    };
+    for (const Case &c : {Case{"gone before the note", false, -1}, Case{"lost during the prompt", true, clipTarnova},
+                          Case{"lost as the prompt to sing plays", true, clipPlease}}) {
+        SCOPED_TRACE(c.what);
+        showAlert("", "", "");
+        rig.clips.clear();
+        rig.blocksRead = 0;
+        rig.outputPlays = c.plays;
+        rig.outputLostAtClip = c.lostAtClip;
+        const int32_t frames = choose(29);
+        EXPECT_EQ(frames, 1 + 70) << "the dialog is back where the answer would begin";
+        EXPECT_EQ(rig.blocksRead, 0) << "no block of an answer is read";
+        EXPECT_FALSE(rig.capturing);
+        EXPECT_EQ(chosen(), std::vector<int32_t>{27});
+        EXPECT_FALSE(optionsScreen.noteKeyChosen[29]);
+        EXPECT_EQ(rig.clips, (std::vector<int32_t>{clipTarnova, clipPlease})) << "no verdict is spoken";
+        EXPECT_EQ(alertLines[0], "Sound to the speakers stopped.");
+        EXPECT_EQ(alertLines[1], "The note was not checked and nothing was stored.");
+        EXPECT_EQ(alertLines[2], "Check the speakers and try again.");
+        EXPECT_EQ(storeFilesWritten("UsersFile"), writes);
+        EXPECT_EQ(readFile("UsersFile"), usersBefore);
+        screen.click(keyOf(31)); // dismisses the alert
+    }
+    rig.outputPlays = true;
+    rig.outputLostAtClip = -1;
     choose(29);
     EXPECT_EQ(storedNotes(0), (std::vector<int32_t>{27, 29}));
 }

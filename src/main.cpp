@@ -9,9 +9,10 @@ static const char usage[] =
     "~/.local/share/Quellbrook/Tarnova when XDG_DATA_HOME is not set); make one\n"
     "with build/tarnova-make-data DIR (tools/run makes it and starts the program).\n"
     "Exit codes: 0 a normal end; 1-249 a numbered stop (the stop number mod 250,\n"
-    "named in ResourceFiles/debug.txt and on standard error); 8 no data folder;\n"
-    "7 a data folder path that cannot be used; 101 the debug log cannot be\n"
-    "written; 250 another program uses the data folder. README.md says more.\n";
+    "named in ResourceFiles/debug.txt and on standard error); 8 no data folder,\n"
+    "or the debug log cannot be created; 7 a data folder path that cannot be\n"
+    "used; 101 the debug log cannot be written; 250 another program uses the\n"
+    "data folder. README.md says more.\n";
 
 int main(int argc, char **argv)
 {

@@ -1,8 +1,14 @@
 // The microphone capture device: opened and started at start-up and kept
-// running, so no frame waits on the sound server when a recording starts or
-// ends. A recording is a stretch of that running capture: startCapture
-// discards what the device holds (the first block after a start is new
-// sound) and marks the capture running; stopCapture only clears the mark.
+// running, so a recording that starts or ends on the device it had does not
+// open or start anything (it asks the program's own connection to the sound
+// server for the default input, a lock and a copy). Only a start that must
+// open the device anew waits on the server: it asks whether the source the
+// device was opened on is still there, one round trip, up to a second when
+// the server stalls.
+//
+// A recording is a stretch of that running capture: startCapture discards
+// what the device holds (the first block after a start is new sound) and
+// marks the capture running; stopCapture only clears the mark.
 // While no recording runs, every tick discards what arrived
 // (discardCapturedSamples), so the device's ring never fills. Capturing
 // screens read blocks of 2048 samples with readCaptureBlock.

@@ -86,7 +86,7 @@ Functions
     find_window(title) -> id of the visible window titled exactly `title`, or None
     window_geometry(window), window_screenshot(window, path=None) -> Shot
                                    (for windows of the other tools too)
-    record_speakers(path, test=None, timeout=60) -> Recording, once live
+    record_speakers(path, test=None, timeout=60, device="speakers") -> Recording, once live
                                    (else fails naming the recorder); .stop()
                                    ends it and returns path. Given a TestCase, the recording is
                                    stopped in its cleanup; every recording
@@ -94,11 +94,20 @@ Functions
                                    process exits (a failed test never leaves
                                    one holding ctest's output pipe open).
     play_into_mic(wav_path, wait=True) -> Popen
+    pin(proc, device)  pins a helper's stream to its sink or source: the
+                       server moves streams merely started there onto each
+                       new default (the recorders, keepers and singers are
+                       pinned); stream_device(proc) names where it is
+    plug_output(name), unplug_output(name), default_sink(), pactl(*args):
+                       an output (a null sink) that becomes the default, and
+                       taken away again
+    restart_sound_server()  the server ended and started again on the same
+                       socket with the same sinks (every stream gone)
     Singer(test=None): a voice into "mic" over the noise floor (stopped in
                        the test's cleanup); a note set sounds about 1 s later
         .sing(hz, cents=0.0)         sings hz shifted by cents; hz None: silence
-        .answer(references, cents_of, in_order=False, hold=None)
-                                     listens to "speakers": each reference (Hz)
+        .answer(references, cents_of, in_order=False, hold=None, device="speakers")
+                                     listens to that output: each reference (Hz)
                                      heard is sung cents_of(index) off (for
                                      hold s, or until the next); .heard holds
                                      the indexes, .late those heard late
@@ -416,8 +425,10 @@ def _start_sound_server(state, runtime, client_conf, n):
                 PULSE_CLIENTCONFIG=client_conf, LISTEN_FDS="1")
     penv.pop("PULSE_SERVER", None)
     socket_dir = os.path.join(runtime, "pulse")
-    os.mkdir(socket_dir, 0o700)
+    os.makedirs(socket_dir, 0o700, exist_ok=True)
     socket_path = os.path.join(socket_dir, "native")
+    if os.path.lexists(socket_path):  # the socket of a server that ended (a restart)
+        os.unlink(socket_path)
     listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     listener.bind(socket_path)
     listener.listen(128)
@@ -576,6 +587,44 @@ def _floor_main(state):
     return 0
 
 
+def _stop_sound_server(state):
+    """Ends the sound server of the rig folder `state` and its noise floor."""
+    runtime = os.path.join(state, "runtime")
+    # The ones this process started are ended and reaped here (the server
+    # first): a child that ended unreaped still answers the pid checks below.
+    for child in sorted((c for c in _children.get(state, []) if c.args[0] != "Xvfb"), key=lambda c: c.args[0] != "sh"):
+        try:
+            if child.args[0] == "sh":
+                child.terminate()
+            else:
+                os.killpg(child.pid, signal.SIGTERM)
+            child.wait(5)
+        except (OSError, subprocess.TimeoutExpired):
+            child.kill()
+            child.wait()
+        _children[state].remove(child)
+    # The server first: its streams end at once, as in a crash.
+    penv = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=state)
+    penv.pop("PULSE_SERVER", None)
+    subprocess.call(["pulseaudio", "--kill"], env=penv,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _kill_pidfile(os.path.join(state, "floor.pid"),
+                  lambda argv: argv[-2:] == ["floor", state], group=True)
+    _kill_pidfile(os.path.join(runtime, "pulse", "pid"), _program_is("pulseaudio"))
+
+
+def restart_sound_server():
+    """Ends the rig's sound server and starts it again on the same socket
+    with the same sinks, defaults and noise floor, as a desktop's sound
+    server restarted (or crashed and came back); returns once a client gets
+    an answer. Every stream of the old server is gone with it."""
+    env = ensure_rig()
+    state = os.path.realpath(env["TARNOVA_RIG"])
+    _stop_sound_server(state)
+    _start_sound_server(state, os.path.join(state, "runtime"), env["PULSE_CLIENTCONFIG"],
+                        int(env["DISPLAY"].lstrip(":")))
+
+
 def stop_rig(state):
     """Stops the servers of the rig folder `state` (the processes it recorded)
     and removes it; a folder that is gone is left so. Raises ValueError for a
@@ -586,14 +635,7 @@ def stop_rig(state):
         raise ValueError("%s is not a rig folder (no %s file naming it); nothing was stopped or removed"
                          % (state, RIG_MARKER))
     state = os.path.realpath(state)
-    runtime = os.path.join(state, "runtime")
-    _kill_pidfile(os.path.join(state, "floor.pid"),
-                  lambda argv: argv[-2:] == ["floor", state], group=True)
-    penv = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=state)
-    penv.pop("PULSE_SERVER", None)
-    subprocess.call(["pulseaudio", "--kill"], env=penv,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _kill_pidfile(os.path.join(runtime, "pulse", "pid"), _program_is("pulseaudio"))
+    _stop_sound_server(state)
     _kill_pidfile(os.path.join(state, "xvfb.pid"), _program_is("Xvfb"))
     for child in _children.pop(state, []):
         try:
@@ -964,20 +1006,99 @@ def _stop_recordings():
         rec.stop()
 
 
-def record_speakers(path, test=None, timeout=60):
-    """Starts recording what the program plays (44100 Hz mono 16-bit WAV) and
-    returns once the recording is live; fails (naming the recorder) when it
-    is not within timeout s.
+def pactl(*args):
+    """pactl's output for the rig's sound server."""
+    return subprocess.run(["pactl"] + [str(a) for a in args], env=os.environ, check=True, capture_output=True,
+                          text=True, timeout=30).stdout
+
+
+def default_sink():
+    return [line.split(": ", 1)[1] for line in pactl("info").splitlines() if line.startswith("Default Sink: ")][0]
+
+
+def _sink_modules(name):
+    return [line.split("\t")[0] for line in pactl("list", "short", "modules").splitlines()
+            if "module-null-sink" in line and "sink_name=%s" % name in line.split("\t")[2].split()]
+
+
+def plug_output(name):
+    """A new output named `name` (a null sink, as a headset plugged in is a
+    device of its own) that becomes the default output."""
+    if not _sink_modules(name):
+        pactl("load-module", "module-null-sink", "sink_name=%s" % name)
+    pactl("set-default-sink", name)
+
+
+def unplug_output(name):
+    """Takes the output away (the server's default falls back to another)."""
+    for index in _sink_modules(name):
+        pactl("unload-module", index)
+
+
+def _streams(kind):
+    """{index: (device index, client process id)} of the server's streams of
+    `kind` ("sink-inputs" or "source-outputs")."""
+    found, index, device, pid = {}, None, None, None
+    for line in pactl("list", kind).splitlines() + [""]:
+        line = line.strip()
+        if line.startswith(("Sink Input #", "Source Output #")) or not line:
+            if index is not None:
+                found[index] = (device, pid)
+            index = line.split("#")[1] if line else None
+            device = pid = None
+        elif line.startswith(("Sink: ", "Source: ")):
+            device = line.split(": ", 1)[1]
+        elif line.startswith("application.process.id = "):
+            pid = int(line.split('"')[1])
+    return found
+
+
+def _device_names(kind):
+    return {line.split("\t")[0]: line.split("\t")[1] for line in pactl("list", "short", kind).splitlines()}
+
+
+def stream_device(proc):
+    """The name of the sink or source the helper `proc` streams on, or None."""
+    for kind, devices in (("sink-inputs", "sinks"), ("source-outputs", "sources")):
+        for device, pid in _streams(kind).values():
+            if pid == proc.pid:
+                return _device_names(devices).get(device)
+    return None
+
+
+def pin(proc, device, timeout=30):
+    """Pins the helper's stream to `device` as a person's choice is: the
+    sound server moves a stream it was merely started on (pacat --device)
+    onto each new default output or input, but keeps one moved there by
+    hand. So the stream is moved away and back once it exists."""
+    kind, devices, move = (("source-outputs", "sources", "move-source-output") if device.endswith(".monitor")
+                           else ("sink-inputs", "sinks", "move-sink-input"))
+    def index():
+        return next((i for i, (_, pid) in _streams(kind).items() if pid == proc.pid), None)
+    wait_until(lambda: index() is not None or proc.poll() is not None,
+               "the stream of %s" % " ".join(proc.args), timeout)
+    aside = next(name for name in _device_names(devices).values() if name != device)
+    pactl(move, index(), aside)
+    pactl(move, index(), device)
+
+
+def record_speakers(path, test=None, timeout=60, device="speakers"):
+    """Starts recording what the program plays on the output `device`
+    (44100 Hz mono 16-bit WAV) and returns once the recording is live; fails
+    (naming the recorder) when it is not within timeout s. The recorder stays
+    on that output whatever becomes the default (pin).
 
     An idle null sink delivers nothing to its monitor, so a recording would
     only begin when the program starts to play, and lose that sound's first
-    moments while the sink wakes up. A stream of silence keeps "speakers"
+    moments while the sink wakes up. A stream of silence keeps the output
     running for the whole recording (silence adds nothing to the mix)."""
     ensure_rig()
-    keeper = helper(["pacat", "--playback", "--device=speakers", "--latency-msec=20", "--raw", "--format=s16le",
+    keeper = helper(["pacat", "--playback", "--device=" + device, "--latency-msec=20", "--raw", "--format=s16le",
                      "--rate=44100", "--channels=1", "/dev/zero"])
-    proc = helper(["parecord", "--device=speakers.monitor", "--file-format=wav", "--rate=44100",
+    proc = helper(["parecord", "--device=%s.monitor" % device, "--file-format=wav", "--rate=44100",
                    "--channels=1", "--format=s16le", path])
+    pin(keeper, device)
+    pin(proc, device + ".monitor")
     rec = Recording(proc, path, keeper)
     _recordings.append(rec)
     if test is not None:
@@ -1050,6 +1171,7 @@ class Singer:
                             "--format=s16le", "--rate=44100", "--channels=1"], stdin=subprocess.PIPE)
         self.threads = [threading.Thread(target=self._sing, daemon=True)]
         self.threads[0].start()
+        pin(self.proc, "mic")
         if test is not None:
             test.addCleanup(self.stop)
 
@@ -1086,12 +1208,14 @@ class Singer:
             except (BrokenPipeError, ValueError, OSError):
                 return
 
-    def answer(self, references, cents_of, in_order=False, hold=None):
+    def answer(self, references, cents_of, in_order=False, hold=None, device="speakers"):
         self.ear = [
-            helper(["pacat", "--playback", "--device=speakers", "--latency-msec=20", "--raw",
+            helper(["pacat", "--playback", "--device=" + device, "--latency-msec=20", "--raw",
                     "--format=s16le", "--rate=44100", "--channels=1", "/dev/zero"]),
-            helper(["parecord", "--device=speakers.monitor", "--raw", "--format=s16le", "--rate=44100",
+            helper(["parecord", "--device=%s.monitor" % device, "--raw", "--format=s16le", "--rate=44100",
                     "--channels=1", "--latency-msec=20"], stdout=subprocess.PIPE)]
+        pin(self.ear[0], device)
+        pin(self.ear[1], device + ".monitor")
         rate = self.RATE / self.EAR_STEP
         coeffs = [2 * math.cos(2 * math.pi * hz / rate) for hz in references]
         thread = threading.Thread(target=self._listen, args=(references, coeffs, cents_of, in_order, hold),

@@ -56,12 +56,12 @@ def menu_shown(t):
     return t.alive() and t.screenshot().pixel(*menu.START_LESSON) == menu.IDLE_BUTTON
 
 
-def sing_lesson(test, t, block, what):
-    """Starts the lesson shown on the menu, answers every reference heard
-    LESSON_OFFSET cents sharp, and checks that the lesson's block holds the
-    eight answers as sung."""
+def sing_lesson(test, t, block, what, output="speakers"):
+    """Starts the lesson shown on the menu, answers every reference heard on
+    `output` LESSON_OFFSET cents sharp, and checks that the lesson's block
+    holds the eight answers as sung."""
     singer = rig.Singer(test)
-    singer.answer([day.note_hz(n) for n in CHOSEN], lambda index: LESSON_OFFSET)
+    singer.answer([day.note_hz(n) for n in CHOSEN], lambda index: LESSON_OFFSET, device=output)
     t.click(*menu.START_LESSON)
     menu.wait_until(lambda: not menu_shown(t), 30, "%s to leave the menu\n%s" % (what, t.output()))
     menu.wait_until(lambda: menu.read_block(t, block)[1] != EMPTY_MEANS or menu_shown(t), 240,

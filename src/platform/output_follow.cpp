@@ -156,7 +156,9 @@ uint64_t outputMark()
 bool outputLostSince(uint64_t mark)
 {
     std::lock_guard<std::mutex> held(lock);
-    return mark == unheardMark || !playing || losses != mark;
+    // A mark taken while the stream played is lost once it stopped playing:
+    // each stop is counted.
+    return mark == unheardMark || losses != mark;
 }
 
 void resetOutputFollow()

@@ -97,7 +97,8 @@ Functions
     pin(proc, device)  pins a helper's stream to its sink or source: the
                        server moves streams merely started there onto each
                        new default (the recorders, keepers and singers are
-                       pinned); stream_device(proc) names where it is
+                       pinned); stream_device(proc) names where it is;
+                       streams(kind) -> {index: (device index, process id)}
     plug_output(name), unplug_output(name), default_sink(), pactl(*args):
                        an output (a null sink) that becomes the default, and
                        taken away again
@@ -1035,7 +1036,7 @@ def unplug_output(name):
         pactl("unload-module", index)
 
 
-def _streams(kind):
+def streams(kind):
     """{index: (device index, client process id)} of the server's streams of
     `kind` ("sink-inputs" or "source-outputs")."""
     found, index, device, pid = {}, None, None, None
@@ -1060,7 +1061,7 @@ def _device_names(kind):
 def stream_device(proc):
     """The name of the sink or source the helper `proc` streams on, or None."""
     for kind, devices in (("sink-inputs", "sinks"), ("source-outputs", "sources")):
-        for device, pid in _streams(kind).values():
+        for device, pid in streams(kind).values():
             if pid == proc.pid:
                 return _device_names(devices).get(device)
     return None
@@ -1074,7 +1075,7 @@ def pin(proc, device, timeout=30):
     kind, devices, move = (("source-outputs", "sources", "move-source-output") if device.endswith(".monitor")
                            else ("sink-inputs", "sinks", "move-sink-input"))
     def index():
-        return next((i for i, (_, pid) in _streams(kind).items() if pid == proc.pid), None)
+        return next((i for i, (_, pid) in streams(kind).items() if pid == proc.pid), None)
     wait_until(lambda: index() is not None or proc.poll() is not None,
                "the stream of %s" % " ".join(proc.args), timeout)
     aside = next(name for name in _device_names(devices).values() if name != device)

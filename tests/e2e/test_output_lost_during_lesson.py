@@ -19,17 +19,8 @@ import test_first_day as day  # noqa: E402
 import test_lesson_menu as menu  # noqa: E402
 from test_microphone_lost_between_answers import alert_shown  # noqa: E402
 from test_microphone_return import CHOSEN, ERRORS, LESSON_OFFSET, menu_shown  # noqa: E402
+from test_microphone_stall import STORE_FILES, store_bytes  # noqa: E402
 from test_output_phones_removed import close  # noqa: E402
-
-STORE_FILES = ("UsersFile", "TimeLine", "ScoreFile")
-
-
-def store_files(t):
-    found = {}
-    for name in STORE_FILES:
-        with open(os.path.join(t.data_dir, "ResourceFiles", name), "rb") as f:
-            found[name] = f.read()
-    return found
 
 
 def dark(rgb):
@@ -50,7 +41,7 @@ class OutputLostDuringALesson(unittest.TestCase):
     def test_the_lesson_ends_with_the_alert_and_nothing_is_stored(self):
         rig.ensure_rig()
         t = menu.open_menu(self, 3, {0: menu.block_bytes(CHOSEN, ERRORS, True)})
-        before = store_files(t)
+        before = store_bytes(t)
         singer = rig.Singer(self)
         singer.answer([day.note_hz(n) for n in CHOSEN], lambda index: LESSON_OFFSET)
         t.click(*menu.START_LESSON)
@@ -63,7 +54,7 @@ class OutputLostDuringALesson(unittest.TestCase):
         shot = t.wait_shot(alert_shown, "the alert")
         self.assertTrue(speakers_alert_shown(shot), "the alert that sound to the speakers stopped")
         self.assertEqual(menu.read_current_lesson(t), 3)
-        after = store_files(t)
+        after = store_bytes(t)
         for name in STORE_FILES:
             self.assertTrue(after[name] == before[name], "%s changed" % name)
 

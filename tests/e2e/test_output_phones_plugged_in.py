@@ -12,24 +12,15 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import rig  # noqa: E402
-import test_lesson_menu as menu  # noqa: E402
-from test_microphone_return import CHOSEN, ERRORS, sing_lesson  # noqa: E402
-from test_output_phones_removed import back_to_the_rigs_outputs, close, program_output  # noqa: E402
+from test_output_phones_removed import back_to_the_rigs_outputs, lesson_heard_after  # noqa: E402
 
 
 class PhonesPluggedInAtTheMenu(unittest.TestCase):
     def test_the_lesson_is_heard_on_the_new_default_output(self):
         rig.ensure_rig()
         self.addCleanup(back_to_the_rigs_outputs)
-        t = menu.open_menu(self, 3, {0: menu.block_bytes(CHOSEN, ERRORS, True)})
-        self.assertEqual(program_output(), "speakers")
-
-        rig.plug_output("phones")
-        self.assertEqual(rig.default_sink(), "phones")
-        sing_lesson(self, t, 1, "lesson 3 after the phones were plugged in", output="phones")
-        self.assertEqual(program_output(), "phones")
-        self.assertEqual(menu.read_current_lesson(t), 4)
-        close(self, t)
+        lesson_heard_after(self, lambda: rig.plug_output("phones"), "speakers", "phones",
+                           "lesson 3 after the phones were plugged in")
 
 
 if __name__ == "__main__":

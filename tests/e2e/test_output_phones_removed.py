@@ -20,15 +20,11 @@ import test_lesson_menu as menu  # noqa: E402
 from test_microphone_return import CHOSEN, ERRORS, sing_lesson  # noqa: E402
 
 
-def program_output():
+def program_output(t):
     """The output the program's sound stream plays on (None: no stream)."""
     sinks = {line.split("\t")[0]: line.split("\t")[1] for line in rig.pactl("list", "short", "sinks").splitlines()}
-    sink = None
-    for line in rig.pactl("list", "sink-inputs").splitlines():
-        line = line.strip()
-        if line.startswith("Sink: "):
-            sink = line.split(": ", 1)[1]
-        elif line == 'application.name = "Tarnova"':
+    for sink, pid in rig.streams("sink-inputs").values():
+        if pid == t.proc.pid:
             return sinks.get(sink)
     return None
 
@@ -45,20 +41,28 @@ def close(test, t):
     test.assertEqual(t.debug_log(), "")
 
 
+def lesson_heard_after(test, change, before, after, what):
+    """The lesson menu at lesson 3 with the program's sound on the output
+    `before`; then change() changes the outputs, `after` is the default, and
+    lesson 3 is sung by a singer that listens to `after` only: every answer
+    must be judged as sung."""
+    t = menu.open_menu(test, 3, {0: menu.block_bytes(CHOSEN, ERRORS, True)})
+    test.assertEqual(program_output(t), before, "the program's sound on the default output at its start")
+    change()
+    test.assertEqual(rig.default_sink(), after)
+    sing_lesson(test, t, 1, what, output=after)
+    test.assertEqual(program_output(t), after)
+    test.assertEqual(menu.read_current_lesson(t), 4)
+    close(test, t)
+
+
 class PhonesRemovedAtTheMenu(unittest.TestCase):
     def test_the_lesson_is_heard_on_the_output_the_default_falls_back_to(self):
         rig.ensure_rig()
         self.addCleanup(back_to_the_rigs_outputs)
         rig.plug_output("phones")
-        t = menu.open_menu(self, 3, {0: menu.block_bytes(CHOSEN, ERRORS, True)})
-        self.assertEqual(program_output(), "phones", "the program's sound on the default output at its start")
-
-        rig.unplug_output("phones")
-        self.assertEqual(rig.default_sink(), "speakers", "the default falls back to the speakers")
-        sing_lesson(self, t, 1, "lesson 3 after the phones were unplugged", output="speakers")
-        self.assertEqual(program_output(), "speakers")
-        self.assertEqual(menu.read_current_lesson(t), 4)
-        close(self, t)
+        lesson_heard_after(self, lambda: rig.unplug_output("phones"), "phones", "speakers",
+                           "lesson 3 after the phones were unplugged")
 
 
 if __name__ == "__main__":

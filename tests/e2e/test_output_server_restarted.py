@@ -13,22 +13,14 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import rig  # noqa: E402
-import test_lesson_menu as menu  # noqa: E402
-from test_microphone_return import CHOSEN, ERRORS, sing_lesson  # noqa: E402
-from test_output_phones_removed import close, program_output  # noqa: E402
+from test_output_phones_removed import lesson_heard_after  # noqa: E402
 
 
 class ServerRestartedAtTheMenu(unittest.TestCase):
     def test_the_lesson_is_heard_after_the_restart(self):
         rig.ensure_rig()
-        t = menu.open_menu(self, 3, {0: menu.block_bytes(CHOSEN, ERRORS, True)})
-        self.assertEqual(program_output(), "speakers")
-
-        rig.restart_sound_server()
-        sing_lesson(self, t, 1, "lesson 3 after the sound server restarted", output="speakers")
-        self.assertEqual(program_output(), "speakers")
-        self.assertEqual(menu.read_current_lesson(t), 4)
-        close(self, t)
+        lesson_heard_after(self, rig.restart_sound_server, "speakers", "speakers",
+                           "lesson 3 after the sound server restarted")
 
 
 if __name__ == "__main__":

@@ -6,7 +6,9 @@ one that connects just after the last one left (an X server that resets
 then refuses it: "failed to open display"), its sound server lets clients
 wait while it is busy rather than refuse them, and its microphone delivers
 a noise floor all the time, which the program's detector reads as silence,
-also after the microphone went and came back; and tools/rig-stop stops a
+also after the microphone went and came back; its listeners stay on their
+output when another becomes the default, and its sound server restarted
+comes back with its sinks, defaults and floor; and tools/rig-stop stops a
 rig and nothing else: any other folder is refused and left as it is."""
 
 import ctypes
@@ -273,6 +275,43 @@ class Rig(unittest.TestCase):
         self.assertTrue(rig.wait_for(lambda: pactl("list", "short", "sink-inputs").strip() != "", 10),
                         "the floor did not come back with the microphone")
         check_floor(*record_mic("again.raw"), "after it came back")
+
+    def test_listeners_stay_on_their_output_and_a_restarted_server_comes_back_as_it_was(self):
+        env = rig.start_rig()
+        self.addCleanup(rig.stop_rig, env["TARNOVA_RIG"])
+        saved = {k: os.environ.get(k) for k in env}
+        os.environ.update(env)
+
+        def back():
+            for k, v in saved.items():
+                if v is None:
+                    os.environ.pop(k, None)
+                else:
+                    os.environ[k] = v
+        self.addCleanup(back)
+        work = tempfile.mkdtemp(prefix="tarnova-rigtest.")
+        self.addCleanup(shutil.rmtree, work, True)
+
+        # Headphones plugged in become the default output: the server moves
+        # streams started on the old default there, but not the listeners.
+        rec = rig.record_speakers(os.path.join(work, "speakers.wav"), self)
+        rig.plug_output("phones")
+        self.assertEqual(rig.default_sink(), "phones")
+        time.sleep(0.5)
+        self.assertEqual(rig.stream_device(rec.keeper), "speakers")
+        self.assertEqual(rig.stream_device(rec.proc), "speakers.monitor")
+        rig.unplug_output("phones")
+        self.assertEqual(rig.default_sink(), "speakers")
+        rec.stop()
+
+        rig.restart_sound_server()
+        info = rig.pactl("info")
+        self.assertIn("Default Sink: speakers", info)
+        self.assertIn("Default Source: mic.monitor", info)
+        sinks = [l.split("\t")[1] for l in rig.pactl("list", "short", "sinks").splitlines()]
+        self.assertEqual(sorted(sinks), ["mic", "speakers"])
+        self.assertTrue(rig.wait_for(lambda: rig.pactl("list", "short", "sink-inputs").strip() != "", 10),
+                        "the microphone's floor did not come back with the server")
 
     def test_rig_stop_stops_a_rig_and_refuses_any_other_folder(self):
         tool = os.path.join(rig.source_dir(), "tools", "rig-stop")

@@ -46,6 +46,7 @@
 #include "sound/pitch_detector.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_layer.h"
+#include "sound/sound_output.h"
 
 namespace {
 
@@ -185,10 +186,9 @@ int blocksHeardNear(double hz, int32_t end, int count)
     char name[] = "exercise_window";
     char *argv[] = {name, nullptr};
 
-    outputDevice = alcOpenDevice(nullptr);
-    if (!outputDevice) _exit(20);
-    outputContext = alcCreateContext(outputDevice, nullptr);
-    alcMakeContextCurrent(outputContext);
+    if (!openSoundOutput()) _exit(20); // as start-up opens it
+    outputDevice = soundOutputDevice;
+    outputContext = soundOutputContext;
     captureDevice = openCaptureDevice();
     if (!captureDevice) _exit(21);
     captureSamplesEnum = alcGetEnumValue(captureDevice, "ALC_CAPTURE_SAMPLES");

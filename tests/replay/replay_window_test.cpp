@@ -51,6 +51,7 @@
 #include "sound/sound_bank.h"
 #include "sound/recording.h"
 #include "sound/sound_layer.h"
+#include "sound/sound_output.h"
 
 namespace {
 
@@ -110,10 +111,7 @@ double detectedPitch(const std::vector<int16_t> &samples)
 // sound bank's beat click is a 30 ms blip of 2000 Hz.
 void openAudioLikeTheProgram()
 {
-    ALCdevice *device = alcOpenDevice(nullptr);
-    if (device == nullptr) _exit(30);
-    ALCcontext *context = alcCreateContext(device, nullptr);
-    if (context == nullptr || !alcMakeContextCurrent(context)) _exit(31);
+    if (!openSoundOutput()) _exit(30);
     captureDevice = openCaptureDevice();
     if (captureDevice == nullptr) _exit(32);
     captureSamplesEnum = alcGetEnumValue(captureDevice, "ALC_CAPTURE_SAMPLES");

@@ -96,8 +96,9 @@ Functions
     play_into_mic(wav_path, wait=True) -> Popen
     pin(proc, device)  pins a helper's stream to its sink or source: the
                        server moves streams merely started there onto each
-                       new default (the recorders, keepers and singers are
-                       pinned); stream_device(proc) names where it is;
+                       new default (the recorders and the singer's voice
+                       are pinned; keeper(device) is a stream of silence
+                       that never moves); stream_device(proc) names where it is;
                        streams(kind) -> {index: (device index, process id)}
     plug_output(name), unplug_output(name), default_sink(), pactl(*args):
                        an output (a null sink) that becomes the default, and
@@ -626,6 +627,75 @@ def restart_sound_server():
                         int(env["DISPLAY"].lstrip(":")))
 
 
+def _keep_main(device):
+    """Plays silence into the sink `device` until killed, on a stream the
+    server never moves ("don't move"): a keeper that keeps a sink running,
+    so that its monitor delivers from the first moment, must stay on that
+    sink when another becomes the default output. (A stream started there
+    with pacat --device is moved onto each new default, and one moved back
+    there by hand follows the default again when the sink is the default.)
+    libpulse through ctypes, as no player of the system's offers the flag."""
+    signal.signal(signal.SIGINT, lambda *_: os._exit(0))  # how a Recording ends its helpers
+    pa = ctypes.CDLL(ctypes.util.find_library("pulse") or "libpulse.so.0")
+    for name, res, args in (
+            ("pa_mainloop_new", ctypes.c_void_p, []),
+            ("pa_mainloop_get_api", ctypes.c_void_p, [ctypes.c_void_p]),
+            ("pa_mainloop_iterate", ctypes.c_int, [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p]),
+            ("pa_context_new", ctypes.c_void_p, [ctypes.c_void_p, ctypes.c_char_p]),
+            ("pa_context_connect", ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int, ctypes.c_void_p]),
+            ("pa_context_get_state", ctypes.c_int, [ctypes.c_void_p]),
+            ("pa_stream_new", ctypes.c_void_p, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p, ctypes.c_void_p]),
+            ("pa_stream_connect_playback", ctypes.c_int,
+             [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p]),
+            ("pa_stream_get_state", ctypes.c_int, [ctypes.c_void_p]),
+            ("pa_stream_writable_size", ctypes.c_size_t, [ctypes.c_void_p]),
+            ("pa_stream_write", ctypes.c_int, [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p,
+                                                ctypes.c_int64, ctypes.c_int])):
+        getattr(pa, name).restype, getattr(pa, name).argtypes = res, args
+
+    class SampleSpec(ctypes.Structure):
+        _fields_ = [("format", ctypes.c_int), ("rate", ctypes.c_uint32), ("channels", ctypes.c_uint8)]
+
+    class BufferAttr(ctypes.Structure):
+        _fields_ = [(n, ctypes.c_uint32) for n in ("maxlength", "tlength", "prebuf", "minreq", "fragsize")]
+
+    READY, FAILED = 4, 5  # context states; a stream's are 2 and 3
+    loop = pa.pa_mainloop_new()
+    context = pa.pa_context_new(pa.pa_mainloop_get_api(loop), b"tarnova-rig-keeper")
+    if pa.pa_context_connect(context, None, 0, None) < 0:
+        return 1
+    while pa.pa_context_get_state(context) not in (READY, FAILED, FAILED + 1):
+        pa.pa_mainloop_iterate(loop, 1, None)
+    if pa.pa_context_get_state(context) != READY:
+        return 1
+    spec = SampleSpec(3, 44100, 1)  # s16le, mono
+    stream = pa.pa_stream_new(context, b"silence", ctypes.byref(spec), None)
+    attr = BufferAttr(0xFFFFFFFF, 2 * 441 * 2, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF)  # 20 ms
+    DONT_MOVE, ADJUST_LATENCY = 0x0200, 0x2000
+    if pa.pa_stream_connect_playback(stream, device.encode(), ctypes.byref(attr), DONT_MOVE | ADJUST_LATENCY,
+                                     None, None) < 0:
+        return 1
+    zeros = ctypes.create_string_buffer(1 << 16)
+    while pa.pa_stream_get_state(stream) in (0, 1, 2) and pa.pa_context_get_state(context) == READY:
+        pa.pa_mainloop_iterate(loop, 1, None)
+        n = min(pa.pa_stream_writable_size(stream), len(zeros)) if pa.pa_stream_get_state(stream) == 2 else 0
+        if n:
+            pa.pa_stream_write(stream, zeros, n, None, 0, 0)
+    return 1
+
+
+def keeper(device, timeout=30):
+    """A helper that keeps the sink `device` running with silence, on its
+    own stream that never moves (see _keep_main); returned once the stream
+    is there."""
+    proc = helper([sys.executable, os.path.abspath(__file__), "keep", device])
+    wait_until(lambda: proc.poll() is not None or stream_device(proc) == device,
+               "the keeper of %s" % device, timeout)
+    if proc.poll() is not None:
+        raise AssertionError("the keeper of %s ended (exit %s)" % (device, proc.returncode))
+    return proc
+
+
 def stop_rig(state):
     """Stops the servers of the rig folder `state` (the processes it recorded)
     and removes it; a folder that is gone is left so. Raises ValueError for a
@@ -1071,9 +1141,16 @@ def pin(proc, device, timeout=30):
     """Pins the helper's stream to `device` as a person's choice is: the
     sound server moves a stream it was merely started on (pacat --device)
     onto each new default output or input, but keeps one moved there by
-    hand. So the stream is moved away and back once it exists."""
+    hand. So the stream is moved away and back once it exists. Moved by
+    hand onto the default, a stream follows the default again: `device`
+    must not be the default (a keeper of the default output is a stream
+    that never moves, see keeper())."""
     kind, devices, move = (("source-outputs", "sources", "move-source-output") if device.endswith(".monitor")
                            else ("sink-inputs", "sinks", "move-sink-input"))
+    default = [line.split(": ", 1)[1] for line in pactl("info").splitlines()
+               if line.startswith("Default Source: " if kind == "source-outputs" else "Default Sink: ")]
+    if default == [device]:
+        raise AssertionError("%s is the default: a stream cannot be pinned there" % device)
     def index():
         return next((i for i, (_, pid) in streams(kind).items() if pid == proc.pid), None)
     wait_until(lambda: index() is not None or proc.poll() is not None,
@@ -1094,13 +1171,11 @@ def record_speakers(path, test=None, timeout=60, device="speakers"):
     moments while the sink wakes up. A stream of silence keeps the output
     running for the whole recording (silence adds nothing to the mix)."""
     ensure_rig()
-    keeper = helper(["pacat", "--playback", "--device=" + device, "--latency-msec=20", "--raw", "--format=s16le",
-                     "--rate=44100", "--channels=1", "/dev/zero"])
+    keep = keeper(device)
     proc = helper(["parecord", "--device=%s.monitor" % device, "--file-format=wav", "--rate=44100",
                    "--channels=1", "--format=s16le", path])
-    pin(keeper, device)
     pin(proc, device + ".monitor")
-    rec = Recording(proc, path, keeper)
+    rec = Recording(proc, path, keep)
     _recordings.append(rec)
     if test is not None:
         test.addCleanup(rec.stop)
@@ -1211,11 +1286,9 @@ class Singer:
 
     def answer(self, references, cents_of, in_order=False, hold=None, device="speakers"):
         self.ear = [
-            helper(["pacat", "--playback", "--device=" + device, "--latency-msec=20", "--raw",
-                    "--format=s16le", "--rate=44100", "--channels=1", "/dev/zero"]),
+            keeper(device),
             helper(["parecord", "--device=%s.monitor" % device, "--raw", "--format=s16le", "--rate=44100",
                     "--channels=1", "--latency-msec=20"], stdout=subprocess.PIPE)]
-        pin(self.ear[0], device)
         pin(self.ear[1], device + ".monitor")
         rate = self.RATE / self.EAR_STEP
         coeffs = [2 * math.cos(2 * math.pi * hz / rate) for hz in references]
@@ -1410,6 +1483,8 @@ def _main(argv):
         return 0
     if command == "floor" and len(rest) == 1:
         return _floor_main(rest[0])
+    if command == "keep" and len(rest) == 1:
+        return _keep_main(rest[0])
     if command == "stop" and len(rest) <= 1:
         state = rest[0] if rest else os.environ.get("TARNOVA_RIG")
         if not state:

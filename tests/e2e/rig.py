@@ -414,6 +414,9 @@ def start_rig():
         raise
 
 
+env_answered = {}  # rig folder -> time.monotonic() at which its sound server last answered first
+
+
 def _start_sound_server(state, runtime, client_conf, n):
     """Sound server: user mode even as root, in its own runtime folder.
 
@@ -470,6 +473,7 @@ def _start_sound_server(state, runtime, client_conf, n):
     # client gets an answer (a server that died closes the socket).
     if not wait_for(lambda: server.poll() is None and answers(), 15, 0.1):
         raise RuntimeError("rig: PulseAudio did not start (exit %s; see pulse.log)" % server.poll())
+    env["answered_at"] = time.monotonic()
     subprocess.check_call(["pactl", "set-default-sink", "speakers"], env=cenv)
     subprocess.check_call(["pactl", "set-default-source", "mic.monitor"], env=cenv)
     with open(os.path.join(state, "floor.log"), "w") as log:
@@ -479,9 +483,11 @@ def _start_sound_server(state, runtime, client_conf, n):
     with open(os.path.join(state, "floor.pid"), "w") as f:
         f.write(str(floor.pid))
     _children[state].append(floor)
+    answered_at = env.pop("answered_at")
     with open(os.path.join(state, "rig.env"), "w") as f:
         for k, v in env.items():
             f.write("export %s=%s\n" % (k, v))
+    env_answered[state] = answered_at
     return env
 
 
@@ -619,12 +625,15 @@ def restart_sound_server():
     """Ends the rig's sound server and starts it again on the same socket
     with the same sinks, defaults and noise floor, as a desktop's sound
     server restarted (or crashed and came back); returns once a client gets
-    an answer. Every stream of the old server is gone with it."""
+    an answer. Every stream of the old server is gone with it. Returns the
+    time.monotonic() at which the new server first answered (to 0.1 s; its
+    defaults and floor are set up after that)."""
     env = ensure_rig()
     state = os.path.realpath(env["TARNOVA_RIG"])
     _stop_sound_server(state)
     _start_sound_server(state, os.path.join(state, "runtime"), env["PULSE_CLIENTCONFIG"],
                         int(env["DISPLAY"].lstrip(":")))
+    return env_answered[state]
 
 
 def _keep_main(device):
@@ -637,6 +646,7 @@ def _keep_main(device):
     libpulse through ctypes, as no player of the system's offers the flag."""
     signal.signal(signal.SIGINT, lambda *_: os._exit(0))  # how a Recording ends its helpers
     pa = ctypes.CDLL(ctypes.util.find_library("pulse") or "libpulse.so.0")
+    on_write = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p)
     for name, res, args in (
             ("pa_mainloop_new", ctypes.c_void_p, []),
             ("pa_mainloop_get_api", ctypes.c_void_p, [ctypes.c_void_p]),
@@ -645,10 +655,10 @@ def _keep_main(device):
             ("pa_context_connect", ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int, ctypes.c_void_p]),
             ("pa_context_get_state", ctypes.c_int, [ctypes.c_void_p]),
             ("pa_stream_new", ctypes.c_void_p, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p, ctypes.c_void_p]),
+            ("pa_stream_set_write_callback", None, [ctypes.c_void_p, on_write, ctypes.c_void_p]),
             ("pa_stream_connect_playback", ctypes.c_int,
              [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p]),
             ("pa_stream_get_state", ctypes.c_int, [ctypes.c_void_p]),
-            ("pa_stream_writable_size", ctypes.c_size_t, [ctypes.c_void_p]),
             ("pa_stream_write", ctypes.c_int, [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p,
                                                 ctypes.c_int64, ctypes.c_int])):
         getattr(pa, name).restype, getattr(pa, name).argtypes = res, args
@@ -659,28 +669,33 @@ def _keep_main(device):
     class BufferAttr(ctypes.Structure):
         _fields_ = [(n, ctypes.c_uint32) for n in ("maxlength", "tlength", "prebuf", "minreq", "fragsize")]
 
-    READY, FAILED = 4, 5  # context states; a stream's are 2 and 3
+    READY = 4  # a context's; a stream's states 0..2 are unconnected, creating, ready
     loop = pa.pa_mainloop_new()
     context = pa.pa_context_new(pa.pa_mainloop_get_api(loop), b"tarnova-rig-keeper")
     if pa.pa_context_connect(context, None, 0, None) < 0:
         return 1
-    while pa.pa_context_get_state(context) not in (READY, FAILED, FAILED + 1):
+    while pa.pa_context_get_state(context) not in (READY, READY + 1, READY + 2):
         pa.pa_mainloop_iterate(loop, 1, None)
     if pa.pa_context_get_state(context) != READY:
         return 1
     spec = SampleSpec(3, 44100, 1)  # s16le, mono
     stream = pa.pa_stream_new(context, b"silence", ctypes.byref(spec), None)
-    attr = BufferAttr(0xFFFFFFFF, 2 * 441 * 2, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF)  # 20 ms
+    zeros = ctypes.create_string_buffer(1 << 18)
+
+    # Silence as much as the server asks for, when it asks (a loop that
+    # wrote what it found writable left the stream starved and the sink's
+    # monitor silent).
+    @on_write
+    def write(s, n, _):
+        pa.pa_stream_write(s, zeros, min(n, len(zeros)), None, 0, 0)
+    pa.pa_stream_set_write_callback(stream, write, None)
+    attr = BufferAttr(0xFFFFFFFF, 2 * 441 * 2, 0, 0xFFFFFFFF, 0xFFFFFFFF)  # 20 ms, never waiting to fill
     DONT_MOVE, ADJUST_LATENCY = 0x0200, 0x2000
     if pa.pa_stream_connect_playback(stream, device.encode(), ctypes.byref(attr), DONT_MOVE | ADJUST_LATENCY,
                                      None, None) < 0:
         return 1
-    zeros = ctypes.create_string_buffer(1 << 16)
     while pa.pa_stream_get_state(stream) in (0, 1, 2) and pa.pa_context_get_state(context) == READY:
         pa.pa_mainloop_iterate(loop, 1, None)
-        n = min(pa.pa_stream_writable_size(stream), len(zeros)) if pa.pa_stream_get_state(stream) == 2 else 0
-        if n:
-            pa.pa_stream_write(stream, zeros, n, None, 0, 0)
     return 1
 
 

@@ -112,7 +112,12 @@ void openStream()
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(playbackSteps * stepBytes);
-    attr.prebuf = static_cast<uint32_t>(-1);
+    // Never paused for want of sound: after an underrun (the thread held up
+    // by a busy machine) the server plays silence for the time lost and
+    // drops what comes late, so the mix keeps to real time as the sound
+    // library's own output did; a stream that waited to fill up again would
+    // put every later sound (a replay's beat) late by the time lost.
+    attr.prebuf = 0;
     attr.minreq = static_cast<uint32_t>(stepBytes);
     attr.fragsize = static_cast<uint32_t>(-1);
     // No device and no "don't move": the server may rescue the stream when

@@ -473,7 +473,7 @@ def _start_sound_server(state, runtime, client_conf, n):
     # client gets an answer (a server that died closes the socket).
     if not wait_for(lambda: server.poll() is None and answers(), 15, 0.1):
         raise RuntimeError("rig: PulseAudio did not start (exit %s; see pulse.log)" % server.poll())
-    env["answered_at"] = time.monotonic()
+    env_answered[state] = time.monotonic()
     subprocess.check_call(["pactl", "set-default-sink", "speakers"], env=cenv)
     subprocess.check_call(["pactl", "set-default-source", "mic.monitor"], env=cenv)
     with open(os.path.join(state, "floor.log"), "w") as log:
@@ -483,11 +483,9 @@ def _start_sound_server(state, runtime, client_conf, n):
     with open(os.path.join(state, "floor.pid"), "w") as f:
         f.write(str(floor.pid))
     _children[state].append(floor)
-    answered_at = env.pop("answered_at")
     with open(os.path.join(state, "rig.env"), "w") as f:
         for k, v in env.items():
             f.write("export %s=%s\n" % (k, v))
-    env_answered[state] = answered_at
     return env
 
 

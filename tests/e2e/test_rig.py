@@ -293,11 +293,16 @@ class Rig(unittest.TestCase):
         self.addCleanup(shutil.rmtree, work, True)
 
         # Headphones plugged in become the default output: the server moves
-        # streams started on the old default there, but not the listeners.
+        # streams started on the old default there (a plain player shows when
+        # it has), but not the listeners.
         rec = rig.record_speakers(os.path.join(work, "speakers.wav"), self)
+        player = rig.helper(["pacat", "--playback", "--device=speakers", "--raw", "--format=s16le",
+                             "--rate=44100", "--channels=1", "/dev/zero"])
+        self.addCleanup(lambda: (player.kill(), player.wait()))
+        rig.wait_until(lambda: rig.stream_device(player) == "speakers", "the player on the speakers", 10)
         rig.plug_output("phones")
         self.assertEqual(rig.default_sink(), "phones")
-        time.sleep(0.5)
+        rig.wait_until(lambda: rig.stream_device(player) == "phones", "the player moved to the phones", 10)
         self.assertEqual(rig.stream_device(rec.keeper), "speakers")
         self.assertEqual(rig.stream_device(rec.proc), "speakers.monitor")
         rig.unplug_output("phones")

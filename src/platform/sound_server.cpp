@@ -1,5 +1,7 @@
 #include "platform/sound_server.h"
 
+#include "platform/record_ring.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <chrono>
@@ -85,19 +87,25 @@ bool connectAnew()
 
 } // namespace
 
-std::string soundServerDefaultSource()
+namespace {
+
+// Connects anew when there is no connection (the first time, with the
+// connection's thread). Unless `now`, a server that was not there is asked
+// again only retryAfter after the last try. Whether this made the first
+// connection.
+bool connectIfLost(bool now)
 {
-    const auto now = std::chrono::steady_clock::now();
+    const auto at = std::chrono::steady_clock::now();
     bool first = false;
     {
         std::lock_guard<std::mutex> held(lock);
-        if (!lost || answering) return defaultSource;
-        if (tried && now - lastTry < retryAfter) return defaultSource;
+        if (!lost || answering) return false;
+        if (!now && tried && at - lastTry < retryAfter) return false;
         first = loop == nullptr;
         lost = false;
         answering = true;
         tried = true;
-        lastTry = now;
+        lastTry = at;
     }
     if (first) {
         loop = pa_threaded_mainloop_new();
@@ -107,20 +115,27 @@ std::string soundServerDefaultSource()
         }
         if (!loop) {
             settle(nullptr, true);
-            return "";
+            return true;
         }
     }
     pa_threaded_mainloop_lock(loop);
     const bool connecting = connectAnew();
     pa_threaded_mainloop_unlock(loop);
-    if (!connecting) {
-        settle(nullptr, true);
-        return "";
-    }
+    if (!connecting) settle(nullptr, true);
+    return first;
+}
+
+} // namespace
+
+std::string soundServerDefaultSource()
+{
+    const bool first = connectIfLost(false);
     std::unique_lock<std::mutex> held(lock);
     if (first) settled.wait_for(held, std::chrono::seconds(1), [] { return !answering; });
     return defaultSource;
 }
+
+void connectSoundServer() { connectIfLost(true); }
 
 namespace {
 
@@ -193,3 +208,130 @@ void dropSoundServerConnection()
     answering = false;
     tried = false;
 }
+
+// ---- The microphone's record stream
+
+namespace {
+
+// The stream and its callbacks live on the connection's thread (touched
+// under the loop's lock); its state is told to the callers under `lock`.
+enum class Recording { none, opening, recording, ended };
+pa_stream *recordStream = nullptr;
+Recording recording = Recording::none;
+
+// The stream's fragments, as the ring takes them: every fragment lent is
+// given back before the callback returns.
+bool peekFragment(void *s, const void **data, size_t *bytes)
+{
+    return pa_stream_peek(static_cast<pa_stream *>(s), data, bytes) >= 0;
+}
+void dropFragment(void *s) { pa_stream_drop(static_cast<pa_stream *>(s)); }
+const FragmentOps streamFragments = {peekFragment, dropFragment};
+
+void tellRecording(Recording state)
+{
+    std::lock_guard<std::mutex> held(lock);
+    recording = state;
+    settled.notify_all();
+}
+
+void onRecordState(pa_stream *s, void *)
+{
+    if (s != recordStream) return;
+    switch (pa_stream_get_state(s)) {
+    case PA_STREAM_READY:
+        tellRecording(Recording::recording);
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        tellRecording(Recording::ended);
+        break;
+    default:
+        break;
+    }
+}
+
+void onRecordRead(pa_stream *s, size_t, void *)
+{
+    if (s == recordStream) takeFragments(s, streamFragments);
+}
+
+// Under the loop's lock: asks the ready connection for a stream of the
+// default source; false when it could not be asked.
+bool askForRecording()
+{
+    if (!context || pa_context_get_state(context) != PA_CONTEXT_READY) return false;
+    const pa_sample_spec spec = {PA_SAMPLE_S16LE, 44100, 1};
+    recordStream = pa_stream_new(context, "Tarnova microphone", &spec, nullptr);
+    if (!recordStream) return false;
+    pa_stream_set_state_callback(recordStream, onRecordState, nullptr);
+    pa_stream_set_read_callback(recordStream, onRecordRead, nullptr);
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
+    // Fragments of 10 ms: a block of 2048 samples is whole within 10 ms of
+    // its last sample.
+    attr.fragsize = static_cast<uint32_t>(441 * sizeof(int16_t));
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
+    return pa_stream_connect_record(recordStream, nullptr, &attr, flags) >= 0;
+}
+
+} // namespace
+
+bool openServerRecording(int32_t ringSamples, int32_t waitMs)
+{
+    closeServerRecording();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    connectIfLost(true);
+    {
+        std::unique_lock<std::mutex> held(lock);
+        settled.wait_until(held, until, [] { return !answering; });
+        if (lost || answering || !loop) return false;
+        recording = Recording::opening;
+    }
+    resetRecordRing(ringSamples);
+    pa_threaded_mainloop_lock(loop);
+    const bool asked = askForRecording();
+    pa_threaded_mainloop_unlock(loop);
+    bool records = false;
+    if (asked) {
+        std::unique_lock<std::mutex> held(lock);
+        settled.wait_until(held, until, [] { return recording != Recording::opening; });
+        records = recording == Recording::recording;
+    }
+    if (!records) closeServerRecording();
+    return records;
+}
+
+void closeServerRecording()
+{
+    if (loop) {
+        pa_threaded_mainloop_lock(loop);
+        if (recordStream) {
+            pa_stream_set_state_callback(recordStream, nullptr, nullptr);
+            pa_stream_set_read_callback(recordStream, nullptr, nullptr);
+            // A stream that ended (with its connection, say) has nothing to
+            // disconnect.
+            const pa_stream_state_t state = pa_stream_get_state(recordStream);
+            if (state == PA_STREAM_READY || state == PA_STREAM_CREATING) pa_stream_disconnect(recordStream);
+            pa_stream_unref(recordStream);
+            recordStream = nullptr;
+        }
+        pa_threaded_mainloop_unlock(loop);
+    }
+    {
+        std::lock_guard<std::mutex> held(lock);
+        recording = Recording::none;
+    }
+    resetRecordRing(0);
+}
+
+bool serverRecordingConnected()
+{
+    std::lock_guard<std::mutex> held(lock);
+    return recording == Recording::recording;
+}
+
+int32_t serverRecordingAvailable() { return recordRingAvailable(); }
+
+int32_t readServerRecording(int16_t *out, int32_t samples) { return readRecordRing(out, samples); }

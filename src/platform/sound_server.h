@@ -1,4 +1,5 @@
-// The sound server's default input, for the capture device.
+// The sound server's default input, and the microphone's record stream,
+// for the capture device.
 //
 // The sound library opens "the default capture device" on the source that
 // is the server's default at that moment and keeps it there: when a
@@ -12,6 +13,7 @@
 // keeps the default source's name, and asking for it costs a lock and a
 // copy.
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The name of the server's default source; "" while unknown (no server
@@ -27,6 +29,39 @@ std::string soundServerDefaultSource();
 enum class SourcePresence { unknown, present, gone };
 SourcePresence soundServerSourcePresence(const std::string &name);
 
+// Starts a connection when there is none, without waiting for it (start-up,
+// so that the server's first answer is on its way while the output opens).
+void connectSoundServer();
+
 // Drops the connection, as a failed one is: the next call connects anew
 // (tests use it to start from no connection).
 void dropSoundServerConnection();
+
+// ---- The microphone's record stream
+//
+// The capture records the server's default source on this connection (44100
+// Hz, mono, 16 bits), one stream at a time. The stream's thread copies each
+// fragment into a ring of the program's own as it comes
+// (platform/record_ring.h), so reading never waits on the server, and the
+// server going away (restarted, crashed) can never hold the program: the
+// stream only ends, and reports itself so. Like the sound library's capture
+// device, the stream stays on the source it was opened on (the server may
+// not move it): a source that goes ends it.
+
+// Closes any stream open, connects anew when the connection was lost, and
+// opens a stream of the default source with a ring of ringSamples; waits
+// until it records, at most waitMs in all. False (and no stream) when no
+// server answered or none gave a stream by then.
+bool openServerRecording(int32_t ringSamples, int32_t waitMs);
+
+// Closes the stream (nothing when none is open).
+void closeServerRecording();
+
+// The stream records: opened, and neither ended by the server nor gone with
+// the connection.
+bool serverRecordingConnected();
+
+// Samples waiting, and a read of up to `samples` of them (how many were
+// read); neither waits.
+int32_t serverRecordingAvailable();
+int32_t readServerRecording(int16_t *out, int32_t samples);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,4 +74,55 @@ TEST(SoundServer, ASourceIsThereOrGoneByTheServersAnswer)
     EXPECT_EQ(soundServerSourcePresence(name), SourcePresence::present);
     EXPECT_EQ(soundServerSourcePresence(name + ".unplugged"), SourcePresence::gone);
     EXPECT_EQ(soundServerSourcePresence(""), SourcePresence::unknown);
+}
+
+// The microphone's record stream delivers in real time; when its connection
+// goes (as with a server that restarts), it reports itself ended, and reads
+// and the close return (a capture that waited on the dead connection would
+// hold this test until its time-out); a stream opened anew records again;
+// where no server answers, the open fails.
+TEST(SoundServer, ARecordStreamEndsWithItsConnectionAndNoCallWaits)
+{
+    dropSoundServerConnection();
+    if (defaultSourceWithin(5.0).empty()) GTEST_SKIP() << "no sound server answers here";
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    };
+    constexpr int32_t ring = 220500;
+
+    ASSERT_TRUE(openServerRecording(ring, 2000));
+    EXPECT_TRUE(serverRecordingConnected());
+    const auto opened = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int32_t waiting = serverRecordingAvailable();
+    EXPECT_GT(waiting, 44100 * (ms(opened) - 150) / 1000) << "delivered in real time";
+    EXPECT_LE(waiting, 44100 * (ms(opened) + 50) / 1000);
+
+    dropSoundServerConnection(); // the connection goes, as with the server
+    const auto dropped = Clock::now();
+    while (serverRecordingConnected() && ms(dropped) < 2000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(serverRecordingConnected());
+    std::vector<int16_t> out(ring);
+    const int32_t left = readServerRecording(out.data(), ring);
+    EXPECT_GE(left, waiting) << "what came before the loss is still read";
+    EXPECT_EQ(readServerRecording(out.data(), ring), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(serverRecordingAvailable(), 0) << "nothing comes after the loss";
+    closeServerRecording();
+
+    ASSERT_TRUE(openServerRecording(ring, 2000)) << "opened anew on a new connection";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(serverRecordingAvailable(), 0);
+    closeServerRecording();
+    EXPECT_EQ(serverRecordingAvailable(), 0);
+
+    ServerAddress address;
+    dropSoundServerConnection();
+    address.set("unix:/nonexistent/tarnova-no-sound-server");
+    EXPECT_FALSE(openServerRecording(ring, 2000));
+    EXPECT_FALSE(serverRecordingConnected());
+    address.restore();
+    dropSoundServerConnection();
 }

@@ -28,7 +28,7 @@ bool openDevice(benchmark::State &state)
 {
     if (!captureDevice) {
         captureDevice = openCaptureDevice();
-        if (captureDevice) captureSamplesEnum = alcGetEnumValue(captureDevice, "ALC_CAPTURE_SAMPLES");
+        if (captureDevice) captureSamplesEnum = alcGetEnumValue(captureLibraryDevice(), "ALC_CAPTURE_SAMPLES");
         startCaptureDevice();
     }
     if (!captureDevice) state.SkipWithError("no capture device (no sound server?)");

@@ -12,6 +12,7 @@
 #include "platform/folder_lock.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "platform/sound_server.h"
 #include "platform/window_watch.h"
 #include "replay/replay_run.h"
 #include "sound/sound_output.h"
@@ -83,9 +84,9 @@ void openCapture()
         goToUnsupportedScreen();
         return;
     }
-    if (audioHooks.alcError(captureDevice) != ALC_NO_ERROR) stopProgram(0, stopCaptureCheckDevice);
-    captureSamplesEnum = alcGetEnumValue(captureDevice, "ALC_CAPTURE_SAMPLES");
-    if (audioHooks.alcError(captureDevice) != ALC_NO_ERROR || captureSamplesEnum == 0) {
+    if (audioHooks.alcError(captureLibraryDevice()) != ALC_NO_ERROR) stopProgram(0, stopCaptureCheckDevice);
+    captureSamplesEnum = alcGetEnumValue(captureLibraryDevice(), "ALC_CAPTURE_SAMPLES");
+    if (audioHooks.alcError(captureLibraryDevice()) != ALC_NO_ERROR || captureSamplesEnum == 0) {
         goToUnsupportedScreen();
         return;
     }
@@ -164,10 +165,16 @@ int runTarnova(int argc, char **argv)
         return code;
     }
 
+    // The capture's connection to the sound server answers while the output
+    // opens (frame/capture.h).
+    connectSoundServer();
     bool haveOutput = openAudioOutput();
     fedisableexcept(FE_ALL_EXCEPT);
     currentScreen = loadingScreenId;
     if (haveOutput) {
+        // The microphone is recorded where the sound plays: on the sound
+        // server, or, where none answered, on the sound library's device.
+        setCaptureOnServer(soundOutputFollowsServer());
         checkCaptureSupport();
         openCapture();
     } else {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <AL/alc.h>
 
+#include "frame/capture.h"
+
 // Numbered stops of this module.
 constexpr int32_t stopCaptureDefaultQuery = 263;     // asking for the default capture device failed
 constexpr int32_t stopCaptureEnumerationQuery = 264; // asking for device enumeration failed
@@ -21,7 +23,7 @@ void openCapture();
 // What those checks call, so a test can make OpenAL report an error.
 struct StartupAudioHooks {
     ALCenum (*alcError)(ALCdevice *device); // alcGetError
-    ALCdevice *(*openCaptureDevice)();      // the capture device of the frame
+    CaptureDevice *(*openCaptureDevice)();  // the capture device of the frame
 };
 const StartupAudioHooks &realStartupAudioHooks();
 void setStartupAudioHooks(const StartupAudioHooks &hooks);

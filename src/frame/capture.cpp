@@ -10,16 +10,36 @@
 #include <cstring>
 #include <unistd.h>
 
-ALCdevice *captureDevice = nullptr;
+CaptureDevice *captureDevice = nullptr;
 ALCenum captureSamplesEnum = 0;
 uint8_t captureRunning = 0;
 
-ALCdevice *openCaptureDevice()
+// ---- The two kinds of device
+//
+// The server's record stream is one at a time (platform/sound_server.h):
+// its handle is a token, and the stream behind it is the one open. The
+// library's device is its own handle.
+
+static bool onServer = true;
+static char serverToken;
+
+void setCaptureOnServer(bool server) { onServer = server; }
+
+static ALCdevice *libraryDevice(CaptureDevice *device) { return reinterpret_cast<ALCdevice *>(device); }
+
+ALCdevice *captureLibraryDevice() { return onServer ? nullptr : libraryDevice(captureDevice); }
+
+CaptureDevice *openCaptureDevice()
 {
-    return alcCaptureOpenDevice(nullptr, samplesPerSecond, AL_FORMAT_MONO16, captureRingSamples);
+    if (onServer)
+        return openServerRecording(captureRingSamples, captureOpenWaitMs)
+                   ? reinterpret_cast<CaptureDevice *>(&serverToken)
+                   : nullptr;
+    return reinterpret_cast<CaptureDevice *>(
+        alcCaptureOpenDevice(nullptr, samplesPerSecond, AL_FORMAT_MONO16, captureRingSamples));
 }
 
-static bool deviceStarted = false; // alcCaptureStart ran on captureDevice
+static bool deviceStarted = false; // captureDevice was started
 // The sound system's default input when captureDevice was started ("" when
 // it was not known then).
 static std::string openedOnDefault;
@@ -31,10 +51,9 @@ static int64_t steadyNowMs()
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-static void readFromDevice(int16_t *block, int32_t samples) { alcCaptureSamples(captureDevice, block, samples); }
 static void pauseMs(int32_t ms) { usleep(static_cast<useconds_t>(ms) * 1000); }
 
-static const CaptureSource deviceSource = {steadyNowMs, captureSamplesAvailable, readFromDevice, pauseMs};
+static const CaptureSource deviceSource = {steadyNowMs, captureSamplesAvailable, readCaptureDevice, pauseMs};
 static CaptureSource source = deviceSource;
 
 static int64_t recordingStartMs = 0; // source.nowMs() at the last startCapture
@@ -67,24 +86,34 @@ void startRecordingClock()
 
 // ---- The device
 
-static void closeDevice(ALCdevice *device)
+static void closeDevice(CaptureDevice *handle)
 {
+    if (onServer) {
+        closeServerRecording();
+        return;
+    }
+    ALCdevice *device = libraryDevice(handle);
     alcCaptureStop(device);
     alcGetError(device);
     alcCaptureCloseDevice(device);
     alcGetError(device);
 }
 
-static void startDevice(ALCdevice *device)
+// The server's stream records from its opening.
+static void startDevice(CaptureDevice *handle)
 {
+    if (onServer) return;
+    ALCdevice *device = libraryDevice(handle);
     alcCaptureStart(device);
     alcGetError(device);
 }
 
-// A device without the disconnect extension counts as connected: only a
-// recording that falls behind then tells that it is gone.
-static bool deviceConnected(ALCdevice *device)
+// A library device without the disconnect extension counts as connected:
+// only a recording that falls behind then tells that it is gone.
+static bool deviceConnected(CaptureDevice *handle)
 {
+    if (onServer) return serverRecordingConnected();
+    ALCdevice *device = libraryDevice(handle);
     if (!alcIsExtensionPresent(device, "ALC_EXT_disconnect")) return true;
     ALCint connected = 1;
     alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
@@ -175,9 +204,17 @@ void discardCapturedSamples()
 int32_t captureSamplesAvailable()
 {
     if (!captureDevice) return 0;
+    if (onServer) return serverRecordingAvailable();
     ALCint n = 0;
-    alcGetIntegerv(captureDevice, captureSamplesEnum, 1, &n);
+    alcGetIntegerv(libraryDevice(captureDevice), captureSamplesEnum, 1, &n);
     return n;
+}
+
+void readCaptureDevice(int16_t *block, int32_t samples)
+{
+    if (!captureDevice) return;
+    if (onServer) readServerRecording(block, samples);
+    else alcCaptureSamples(libraryDevice(captureDevice), block, samples);
 }
 
 double captureWaitedMs = 0.0;
@@ -237,7 +274,7 @@ void readCaptureBlockOrRest(int16_t *block)
         readCaptureBlock(block);
         return;
     }
-    const int32_t n = std::min(captureSamplesAvailable(), samplesPerBlock);
-    if (n > 0) alcCaptureSamples(captureDevice, block, n);
+    const int32_t n = captureDevice ? std::min(source.available(), samplesPerBlock) : 0;
+    if (n > 0) source.read(block, n);
     std::memset(block + std::max(n, 0), 0, sizeof(int16_t) * (samplesPerBlock - std::max(n, 0)));
 }

@@ -4,7 +4,17 @@
 // server for the default input, a lock and a copy). Only a start that must
 // open the device anew waits on the server: it asks whether the source the
 // device was opened on is still there, one round trip, up to a second when
-// the server stalls.
+// the server stalls, and opens the new device, up to captureOpenWaitMs.
+//
+// The device is a record stream on the program's own connection to the
+// sound server (platform/sound_server.h), whose samples wait in a ring of
+// the program's: no call here ever waits on the server for a sample, so a
+// server that restarts or crashes during a recording only ends the stream.
+// (The sound library's own capture device holds the server's memory between
+// two reads, and once the server dies there, every later call on it waits
+// for good.) Where no sound server answered at the start, the sound
+// library's capture device is used instead (setCaptureOnServer), on what it
+// finds.
 //
 // A recording is a stretch of that running capture: startCapture discards
 // what the device holds (the first block after a start is new sound) and
@@ -21,9 +31,9 @@
 // is disconnected, when the last recording fell behind real time, or when
 // the default input is no longer the one it was opened on (asked of the
 // sound server, which costs a lock and a copy: platform/sound_server.h).
-// When no device can be opened, the recording counts as fallen behind from
-// its start (the screens then say the microphone stopped), and the next
-// start tries again.
+// When no device can be opened (the server not back yet), the recording
+// counts as fallen behind from its start (the screens then say the
+// microphone stopped), and the next start tries again.
 //
 // A microphone unplugged between two recordings takes its source away, and
 // the sound system's default input falls back to another (on a machine with
@@ -45,12 +55,30 @@
 
 constexpr int32_t captureRingSamples = 220500; // 5 s at 44100 Hz
 
-extern ALCdevice *captureDevice;     // null when no capture device could be opened
-extern ALCenum captureSamplesEnum;   // enum value of "ALC_CAPTURE_SAMPLES"
+// A capture device of either kind (opaque: only the device operations
+// below look inside).
+struct CaptureDevice;
+
+extern CaptureDevice *captureDevice; // null when no capture device could be opened
+extern ALCenum captureSamplesEnum;   // enum value of "ALC_CAPTURE_SAMPLES" (the library's device)
 extern uint8_t captureRunning;       // a recording runs (the device itself always does)
 
+// How long opening the server's record stream may wait for the server to
+// answer and the stream to record.
+constexpr int32_t captureOpenWaitMs = 2000;
+
+// Which device openCaptureDevice opens: the sound server's record stream
+// (the default), or the sound library's capture device (start-up, where no
+// sound server answered).
+void setCaptureOnServer(bool onServer);
+
 // Opens the default capture device (44100 Hz, mono 16-bit, 5 s ring); null on failure.
-ALCdevice *openCaptureDevice();
+CaptureDevice *openCaptureDevice();
+
+// The sound library's device behind captureDevice; null for the server's
+// record stream (the library's error and enum queries then ask the library
+// itself).
+ALCdevice *captureLibraryDevice();
 
 // Starts the opened device once (start-up) and notes the default input it
 // was opened on; nothing without a device or when it runs already.
@@ -66,10 +94,10 @@ void startCapture();
 
 // What startCapture does to the device (tests put fakes here).
 struct CaptureDeviceOps {
-    ALCdevice *(*open)();                 // openCaptureDevice; null on failure
-    void (*close)(ALCdevice *device);     // stops and closes it
-    void (*start)(ALCdevice *device);     // alcCaptureStart
-    bool (*connected)(ALCdevice *device); // false once the device reports itself disconnected
+    CaptureDevice *(*open)();                 // openCaptureDevice; null on failure
+    void (*close)(CaptureDevice *device);     // stops and closes it
+    void (*start)(CaptureDevice *device);     // starts it
+    bool (*connected)(CaptureDevice *device); // false once the device reports itself disconnected
     std::string (*defaultName)();         // the sound system's default input now, "" when unknown
     SourcePresence (*sourcePresence)(const std::string &name); // that input is there now
 };
@@ -83,8 +111,10 @@ void stopCapture();
 // through the CaptureSource).
 void discardCapturedSamples();
 
-// Samples waiting in the capture device (0 without a device).
+// Samples waiting in the capture device (0 without a device), and a read of
+// that many (through the device operations; neither waits on the server).
 int32_t captureSamplesAvailable();
+void readCaptureDevice(int16_t *block, int32_t samples);
 
 // How far a recording's capture may fall behind real time: the time since
 // its start less the sound delivered (read and waiting). A microphone that
@@ -132,5 +162,5 @@ bool captureFellBehind();
 
 // The block an exercise or a sung-note check reads each frame: while capture
 // runs, readCaptureBlock; after it stopped, what the device holds (up to a
-// block), then silence.
+// block, through the CaptureSource), then silence.
 void readCaptureBlockOrRest(int16_t *block);

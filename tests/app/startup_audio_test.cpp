@@ -18,7 +18,7 @@ ALCenum fakeAlcError(ALCdevice *)
 }
 
 int fakeDevice = 0;
-ALCdevice *fakeCaptureDevice() { return reinterpret_cast<ALCdevice *>(&fakeDevice); }
+CaptureDevice *fakeCaptureDevice() { return reinterpret_cast<CaptureDevice *>(&fakeDevice); }
 
 struct StartupAudio : ::testing::Test {
     void SetUp() override

@@ -22,21 +22,27 @@ TEST(Capture, BlockReadWithoutSamplesGivesUpAndReturnsSilence)
 
 TEST(Capture, NoDeviceToOpenMakesTheRecordingFallBehindAtOnce)
 {
-    // A fresh process whose OpenAL has only the output-only null backend: no
+    // A fresh process with no sound server to reach and an OpenAL that has
+    // only the output-only null backend, for either kind of device: no
     // stop, the recording reports the microphone gone at its first block.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            setenv("ALSOFT_DRIVERS", "null", 1);
-            startCapture();
-            std::vector<int16_t> block(samplesPerBlock, 9);
-            const bool read = readCaptureBlock(block.data());
-            std::_Exit(captureDevice == nullptr && captureRunning && captureFellBehind() && !read &&
-                               block == std::vector<int16_t>(samplesPerBlock, 0)
-                           ? 0
-                           : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    for (const bool onServer : {true, false}) {
+        SCOPED_TRACE(onServer);
+        EXPECT_EXIT(
+            {
+                setenv("ALSOFT_DRIVERS", "null", 1);
+                setenv("PULSE_SERVER", "unix:/nonexistent/tarnova-no-sound-server", 1);
+                setCaptureOnServer(onServer);
+                startCapture();
+                std::vector<int16_t> block(samplesPerBlock, 9);
+                const bool read = readCaptureBlock(block.data());
+                std::_Exit(captureDevice == nullptr && captureRunning && captureFellBehind() && !read &&
+                                   block == std::vector<int16_t>(samplesPerBlock, 0)
+                               ? 0
+                               : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // A fake microphone on a fake clock: it delivers `rate` samples per ms of
@@ -186,25 +192,39 @@ struct FakeDevice {
     std::vector<std::string> sources = {"speakers.monitor"}; // the inputs there now
     std::string openedOn; // the default input when the device now open was opened
     int asked = 0;        // sources looked up
-    int handles[8] = {};
+    int handles[8] = {};  // -1 once closed
+    int callsOnClosed = 0; // device calls on a handle after its close
     bool has(const std::string &name) const { return std::count(sources.begin(), sources.end(), name) > 0; }
 };
 FakeDevice device;
 
-ALCdevice *handle(int i) { return reinterpret_cast<ALCdevice *>(&device.handles[i % 8]); }
+CaptureDevice *handle(int i) { return reinterpret_cast<CaptureDevice *>(&device.handles[i % 8]); }
+void onHandle(CaptureDevice *h)
+{
+    if (*reinterpret_cast<int *>(h) < 0) ++device.callsOnClosed;
+}
 
 // A device is disconnected for good once the source it captures is gone
 // (unless its stream is moved).
 const CaptureDeviceOps fakeDeviceOps = {
     [] {
-        if (!device.opens) return static_cast<ALCdevice *>(nullptr);
+        if (!device.opens) return static_cast<CaptureDevice *>(nullptr);
         device.connected = true;
         device.openedOn = device.defaultInput;
+        device.handles[(device.opened + 1) % 8] = 0;
         return handle(++device.opened);
     },
-    [](ALCdevice *) { ++device.closed; },
-    [](ALCdevice *) { ++device.started; },
-    [](ALCdevice *) {
+    [](CaptureDevice *h) {
+        onHandle(h);
+        ++device.closed;
+        *reinterpret_cast<int *>(h) = -1;
+    },
+    [](CaptureDevice *h) {
+        onHandle(h);
+        ++device.started;
+    },
+    [](CaptureDevice *h) {
+        onHandle(h);
         return device.connected && (device.movesStream || device.openedOn.empty() || device.has(device.openedOn));
     },
     [] { return device.defaultInput; },
@@ -421,4 +441,54 @@ TEST_F(CaptureReopen, AMicrophoneUnpluggedBetweenAnswersStopsTheNextRecordingTha
     EXPECT_TRUE(record(20));
     EXPECT_TRUE(record(20));
     EXPECT_EQ(device.asked, asked);
+}
+
+// The sound server restarts during a recording: its stream delivers nothing
+// more and ends, and no device opens until the server is back. The
+// recording says the microphone stopped; each start after it tries a new
+// device, telling the loss at once while none opens, until the server is
+// back; no call goes to the device that ended.
+TEST_F(CaptureReopen, AServerLostDuringARecordingIsToldAndTheCaptureComesBackWithIt)
+{
+    ASSERT_TRUE(record(20));
+    device.connected = false; // the server goes 300 ms into the next recording
+    device.opens = false;
+    EXPECT_FALSE(record(40, 300));
+    EXPECT_TRUE(captureFellBehind());
+
+    const int32_t pauses = mic.pauses;
+    EXPECT_FALSE(record(20)) << "the next lesson, the server not back";
+    EXPECT_EQ(mic.pauses, pauses) << "told at once";
+    EXPECT_EQ(captureDevice, nullptr);
+    EXPECT_FALSE(record(20)) << "and the one after";
+
+    device.opens = true; // the server is back
+    EXPECT_TRUE(record(20));
+    EXPECT_FALSE(captureFellBehind());
+    EXPECT_EQ(device.opened, 2);
+    EXPECT_EQ(device.closed, 1);
+    EXPECT_EQ(device.started, 2);
+    EXPECT_EQ(device.callsOnClosed, 0);
+}
+
+// As a lesson leaves, the block it reads after the capture stopped is what
+// the device holds, through the capture's source like every read (never a
+// call straight to the device, which may have ended with its server), then
+// silence.
+TEST_F(CaptureReopen, TheRestAfterARecordingIsReadThroughTheSource)
+{
+    mic.rate = 1.0; // 3000 samples waiting, and no more coming
+    mic.started = mic.now - 3000;
+    mic.taken = 0;
+    mic.stallAtMs = 3000;
+    ASSERT_EQ(mic.delivered() - mic.taken, 3000);
+    std::vector<int16_t> block(samplesPerBlock, 5);
+    readCaptureBlockOrRest(block.data());
+    EXPECT_EQ(block, std::vector<int16_t>(samplesPerBlock, 7));
+    std::fill(block.begin(), block.end(), 5);
+    readCaptureBlockOrRest(block.data());
+    EXPECT_EQ(std::count(block.begin(), block.end(), 7), 3000 - samplesPerBlock);
+    EXPECT_EQ(std::count(block.begin(), block.end(), 0), 2 * samplesPerBlock - 3000);
+    readCaptureBlockOrRest(block.data());
+    EXPECT_EQ(block, std::vector<int16_t>(samplesPerBlock, 0));
 }

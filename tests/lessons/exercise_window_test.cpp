@@ -189,9 +189,10 @@ int blocksHeardNear(double hz, int32_t end, int count)
     if (!openSoundOutput()) _exit(20); // as start-up opens it
     outputDevice = soundOutputDevice;
     outputContext = soundOutputContext;
+    setCaptureOnServer(soundOutputFollowsServer());
     captureDevice = openCaptureDevice();
     if (!captureDevice) _exit(21);
-    captureSamplesEnum = alcGetEnumValue(captureDevice, "ALC_CAPTURE_SAMPLES");
+    captureSamplesEnum = alcGetEnumValue(captureLibraryDevice(), "ALC_CAPTURE_SAMPLES");
 
     currentScreen = 5; // draws nothing until the lesson starts
     openProgramWindow(&argc, argv);

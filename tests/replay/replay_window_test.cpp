@@ -112,9 +112,10 @@ double detectedPitch(const std::vector<int16_t> &samples)
 void openAudioLikeTheProgram()
 {
     if (!openSoundOutput()) _exit(30);
+    setCaptureOnServer(soundOutputFollowsServer());
     captureDevice = openCaptureDevice();
     if (captureDevice == nullptr) _exit(32);
-    captureSamplesEnum = alcGetEnumValue(captureDevice, "ALC_CAPTURE_SAMPLES");
+    captureSamplesEnum = alcGetEnumValue(captureLibraryDevice(), "ALC_CAPTURE_SAMPLES");
     startCaptureDevice();
     loadSoundBankStep(320);
     loadSoundBankStep(357);

@@ -14,7 +14,9 @@
 //   one refused before it played is asked for again every outputRetryMs;
 // - after a lost connection (the server restarted, or gone) the connection
 //   is tried again every outputRetryMs until the server is back, and the
-//   stream is opened there.
+//   stream is opened there; a connection tried is waited for however long
+//   the server takes to answer (one that fails is tried again a retry
+//   later), never dropped for a new one.
 // Whatever the program plays while no stream plays is heard nowhere: each
 // moment the playing stream goes away is counted, so that a lesson can tell
 // whether its reference note could have been heard (outputMark,

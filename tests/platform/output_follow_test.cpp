@@ -153,6 +153,10 @@ TEST_F(OutputFollow, ALostConnectionIsTriedAgainEveryRetryUntilTheServerIsBack)
     EXPECT_EQ(asked.connects, 2);
     outputTick(5000 + 2 * outputRetryMs + 30);
     EXPECT_EQ(asked.connects, 3);
+    // A server slow to answer is waited for, not asked anew: a connection
+    // dropped for a new one every retry might never be ready.
+    for (int64_t later = 1; later <= 4; ++later) outputTick(5000 + (2 + later) * outputRetryMs + 30);
+    EXPECT_EQ(asked.connects, 3) << "a connection in progress is waited for";
     // Back: a stream on the new connection's default.
     outputConnected();
     EXPECT_EQ(asked.opens, 2);

@@ -16,9 +16,11 @@ enum class Connection { none, connecting, ready };
 // a fake answers within the call.
 std::mutex lock;
 Connection connection = Connection::none;
+bool everReady = false;         // a connection was ready since the start
 int64_t nextTryMs = 0;         // when a connection that is none is tried again
 bool streamOpen = false;        // a stream was asked for and not lost since
 int64_t nextOpenMs = 0;         // when a stream refused is asked for again
+bool refused = false;           // the last stream asked for was refused before it played
 bool playing = false;           // that stream plays
 std::string streamOutput;       // where it plays ("" until it does)
 std::string defaultOutput;      // the server's default ("" until told)
@@ -31,7 +33,7 @@ constexpr uint64_t unheardMark = ~uint64_t{0};
 void lose()
 {
     if (playing) ++losses;
-    playing = false;
+    playing = refused = false;
     streamOpen = false;
     streamOutput.clear();
 }
@@ -66,6 +68,7 @@ void outputConnected()
     {
         std::lock_guard<std::mutex> held(lock);
         connection = Connection::ready;
+        everReady = true;
         if (streamOpen) return;
         streamOpen = true;
     }
@@ -133,6 +136,7 @@ void outputStreamLost(int64_t nowMs)
         // One that played is replaced at once; one refused before it played
         // (the server has no output to give) is asked for again later.
         if (!wasPlaying) {
+            refused = true;
             nextOpenMs = nowMs + outputRetryMs;
             return;
         }
@@ -145,6 +149,15 @@ bool outputPlaying()
 {
     std::lock_guard<std::mutex> held(lock);
     return playing;
+}
+
+OutputStart outputStart()
+{
+    std::lock_guard<std::mutex> held(lock);
+    if (playing) return OutputStart::playing;
+    if (connection == Connection::none && !everReady) return OutputStart::noServer;
+    if (connection == Connection::ready && refused) return OutputStart::nothingToWaitFor;
+    return OutputStart::waiting;
 }
 
 uint64_t outputMark()
@@ -165,6 +178,7 @@ void resetOutputFollow()
 {
     std::lock_guard<std::mutex> held(lock);
     connection = Connection::none;
+    everReady = refused = false;
     nextTryMs = nextOpenMs = 0;
     streamOpen = playing = false;
     streamOutput.clear();

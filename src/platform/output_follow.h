@@ -54,6 +54,15 @@ void outputStreamLost(int64_t nowMs);             // the server took the stream 
 // The stream plays now.
 bool outputPlaying();
 
+// How the start stands: whether it may wait longer for a stream to play.
+enum class OutputStart {
+    waiting,          // a connection in progress, or a stream asked for
+    playing,          // the stream plays
+    nothingToWaitFor, // the server refused the stream (it has no output)
+    noServer,         // the first connection failed before it was ready: no server answers
+};
+OutputStart outputStart();
+
 // A mark of the output now, taken when a sound starts; outputLostSince(mark)
 // then tells whether that sound may not have been heard: the output did not
 // play at the mark, or does not now, or went away in between.

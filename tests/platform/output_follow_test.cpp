@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ struct OutputFollow : ::testing::Test {
 };
 
 } // namespace
+
+void PrintTo(OutputStart start, std::ostream *os)
+{
+    static const char *const names[] = {"waiting", "playing", "nothingToWaitFor", "noServer"};
+    *os << names[static_cast<int>(start)];
+}
 
 TEST_F(OutputFollow, TheStreamGoesWhereTheDefaultOutputIsAndNothingIsLostOnTheWay)
 {
@@ -187,4 +194,68 @@ TEST_F(OutputFollow, AMarkTellsWhetherASoundStartedThenCanHaveBeenHeard)
     // Lost again and not back: the new mark is lost too.
     outputConnectionLost(0);
     EXPECT_TRUE(outputLostSince(second));
+}
+
+// The start waits for the stream only while that can make it heard, and
+// falls back to the sound library's own output only where no server answers.
+TEST_F(OutputFollow, TheStartGivesUpOnlyWhereNoServerAnswers)
+{
+    struct Case {
+        const char *what;
+        void (*events)();
+        OutputStart start;
+    };
+    const Case cases[] = {
+        {"the first connection failed", [] { outputConnectionLost(0); }, OutputStart::noServer},
+        {"a connection in progress, slow to answer", [] { outputTick(3 * outputRetryMs); }, OutputStart::waiting},
+        {"ready, the stream asked for", [] { outputConnected(); }, OutputStart::waiting},
+        {"the stream plays",
+         [] {
+             outputConnected();
+             outputStreamPlaying("speakers");
+         },
+         OutputStart::playing},
+        {"the stream refused: the server has no output",
+         [] {
+             outputConnected();
+             outputStreamLost(10);
+         },
+         OutputStart::nothingToWaitFor},
+        {"refused, and asked for again",
+         [] {
+             outputConnected();
+             outputStreamLost(10);
+             outputTick(10 + outputRetryMs);
+         },
+         OutputStart::nothingToWaitFor},
+        {"refused, then an output came",
+         [] {
+             outputConnected();
+             outputStreamLost(10);
+             outputTick(10 + outputRetryMs);
+             outputStreamPlaying("speakers");
+         },
+         OutputStart::playing},
+        {"ready, then the connection lost",
+         [] {
+             outputConnected();
+             outputConnectionLost(10);
+         },
+         OutputStart::waiting},
+        {"refused, then the connection lost",
+         [] {
+             outputConnected();
+             outputStreamLost(10);
+             outputConnectionLost(20);
+         },
+         OutputStart::waiting},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        outputFollowStart(0);
+        EXPECT_EQ(outputStart(), OutputStart::waiting);
+        c.events();
+        EXPECT_EQ(outputStart(), c.start);
+    }
 }

@@ -24,15 +24,18 @@ bool refused = false;           // the last stream asked for was refused before 
 bool playing = false;           // that stream plays
 std::string streamOutput;       // where it plays ("" until it does)
 std::string defaultOutput;      // the server's default ("" until told)
-uint64_t losses = 0;            // each time the playing stream went away
+uint64_t losses = 0;            // each time the stream stopped being heard
 
 // A mark taken while nothing plays: whatever starts then is not heard.
 constexpr uint64_t unheardMark = ~uint64_t{0};
 
+// The stream plays where it can be heard.
+bool heard() { return playing && streamOutput != standInOutput; }
+
 // The stream went away: what played on it stops being heard.
 void lose()
 {
-    if (playing) ++losses;
+    if (heard()) ++losses;
     playing = refused = false;
     streamOpen = false;
     streamOutput.clear();
@@ -123,7 +126,10 @@ void outputStreamPlaying(const std::string &output)
 void outputStreamMoved(const std::string &output)
 {
     std::lock_guard<std::mutex> held(lock);
-    if (playing) streamOutput = output;
+    if (!playing) return;
+    const bool wasHeard = heard();
+    streamOutput = output;
+    if (wasHeard && !heard()) ++losses; // onto the stand-in: heard no more
 }
 
 void outputStreamLost(int64_t nowMs)
@@ -154,7 +160,7 @@ bool outputPlaying()
 OutputStart outputStart()
 {
     std::lock_guard<std::mutex> held(lock);
-    if (playing) return OutputStart::playing;
+    if (playing) return streamOutput == standInOutput ? OutputStart::nothingToWaitFor : OutputStart::playing;
     if (connection == Connection::none && !everReady) return OutputStart::noServer;
     if (connection == Connection::ready && refused) return OutputStart::nothingToWaitFor;
     return OutputStart::waiting;
@@ -163,14 +169,14 @@ OutputStart outputStart()
 uint64_t outputMark()
 {
     std::lock_guard<std::mutex> held(lock);
-    return playing ? losses : unheardMark;
+    return heard() ? losses : unheardMark;
 }
 
 bool outputLostSince(uint64_t mark)
 {
     std::lock_guard<std::mutex> held(lock);
-    // A mark taken while the stream played is lost once it stopped playing:
-    // each stop is counted.
+    // A mark taken while the stream was heard is lost once it stopped being
+    // heard: each stop is counted.
     return mark == unheardMark || losses != mark;
 }
 

@@ -270,7 +270,7 @@ namespace {
 // The sound output of the run: the program's own rule of what is lost
 // (platform/output_follow.h), driven at given moments of the lesson as the
 // sound server would drive it.
-enum class OutputChange { lost, serverGone, back, movedToPhones };
+enum class OutputChange { lost, serverGone, back, movedToPhones, movedToStandIn };
 struct OutputEvent {
     int32_t exercise; // exerciseCount
     int32_t progress; // lessonProgress
@@ -294,14 +294,16 @@ void applyOutputEvents(const ExerciseFrame &frame)
             outputStreamPlaying("speakers");
             break;
         case OutputChange::movedToPhones: outputStreamMoved("phones"); break;
+        case OutputChange::movedToStandIn: outputStreamMoved(standInOutput); break; // the last output gone
         }
     }
 }
 
 } // namespace
 
-// The sound output goes away while a reference note plays, or before it and
-// is not back when it plays: the note may not have been heard, so the lesson
+// The sound output goes away (or lands on the server's stand-in, which plays
+// nowhere) while a reference note plays, or before it and is not back when
+// it plays: the note may not have been heard, so the lesson
 // ends where its answer would be recorded, for the lesson menu with the
 // alert, and nothing of it is stored. An output that went away and came
 // back before the reference (the sound server restarted between two
@@ -333,6 +335,7 @@ TEST_F(ExerciseRunTest, AReferenceNoteTheOutputLostEndsTheLessonAndStoresNothing
         {"the server gone while it plays, back before it ends",
          {{0, answer, 20, OutputChange::serverGone}, {0, answer, 40, OutputChange::back}}, 0},
         {"lost in the third answer's feedback, not back", {{2, feedback, 110, OutputChange::serverGone}}, 3},
+        {"moved to the server's stand-in while a reference plays", {{4, answer, 30, OutputChange::movedToStandIn}}, 4},
         {"lost in the third answer's feedback, back before the next reference",
          {{2, feedback, 110, OutputChange::serverGone}, {2, feedback, 150, OutputChange::back}}, -1},
         {"moved to another output while a reference plays", {{4, answer, 30, OutputChange::movedToPhones}}, -1},

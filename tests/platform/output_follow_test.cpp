@@ -175,6 +175,44 @@ TEST_F(OutputFollow, ALostConnectionIsTriedAgainEveryRetryUntilTheServerIsBack)
     EXPECT_TRUE(asked.moves.empty());
 }
 
+// The server's stand-in output plays nowhere: a stream that lands there,
+// moved by the server when the last real output went or played there from
+// its start, is lost for the marks, yet still takes the mix (nothing is
+// dropped beside it); a real output that becomes the default takes it back.
+TEST_F(OutputFollow, AStreamOnTheServersStandInIsLostUntilARealOutputTakesItBack)
+{
+    for (const bool fromTheStart : {false, true}) {
+        SCOPED_TRACE(fromTheStart ? "played there from its start" : "moved there");
+        SetUp();
+        uint64_t before = outputMark();
+        if (fromTheStart) {
+            outputFollowStart(0);
+            outputConnected();
+            outputDefaultIs(standInOutput);
+            outputStreamPlaying(standInOutput);
+        } else {
+            playOn("speakers");
+            before = outputMark();
+            EXPECT_FALSE(outputLostSince(before));
+            outputStreamMoved(standInOutput);
+            outputDefaultIs(standInOutput);
+        }
+        EXPECT_TRUE(outputLostSince(before)) << "a mark taken before is lost";
+        const uint64_t there = outputMark();
+        EXPECT_TRUE(outputLostSince(there)) << "a mark taken there is lost";
+        EXPECT_TRUE(outputPlaying()) << "the stream still takes the mix";
+        EXPECT_TRUE(asked.moves.empty());
+
+        // Headphones plugged in become the default: the stream goes there.
+        outputDefaultIs("phones");
+        EXPECT_EQ(asked.moves, std::vector<std::string>{"phones"});
+        outputStreamMoved("phones");
+        EXPECT_TRUE(outputLostSince(there));
+        EXPECT_FALSE(outputLostSince(outputMark())) << "heard again";
+        EXPECT_EQ(asked.opens, 1);
+    }
+}
+
 TEST_F(OutputFollow, AMarkTellsWhetherASoundStartedThenCanHaveBeenHeard)
 {
     // Before anything plays, a mark is lost whatever comes later.
@@ -215,6 +253,12 @@ TEST_F(OutputFollow, TheStartGivesUpOnlyWhereNoServerAnswers)
              outputStreamPlaying("speakers");
          },
          OutputStart::playing},
+        {"the stream plays on the server's stand-in: it has no output",
+         [] {
+             outputConnected();
+             outputStreamPlaying(standInOutput);
+         },
+         OutputStart::nothingToWaitFor},
         {"the stream refused: the server has no output",
          [] {
              outputConnected();

@@ -16,22 +16,27 @@ enum class Connection { none, connecting, ready };
 // a fake answers within the call.
 std::mutex lock;
 Connection connection = Connection::none;
+bool everReady = false;         // a connection was ready since the start
 int64_t nextTryMs = 0;         // when a connection that is none is tried again
 bool streamOpen = false;        // a stream was asked for and not lost since
 int64_t nextOpenMs = 0;         // when a stream refused is asked for again
+bool refused = false;           // the last stream asked for was refused before it played
 bool playing = false;           // that stream plays
 std::string streamOutput;       // where it plays ("" until it does)
 std::string defaultOutput;      // the server's default ("" until told)
-uint64_t losses = 0;            // each time the playing stream went away
+uint64_t losses = 0;            // each time the stream stopped being heard
 
 // A mark taken while nothing plays: whatever starts then is not heard.
 constexpr uint64_t unheardMark = ~uint64_t{0};
 
+// The stream plays where it can be heard.
+bool heard() { return playing && streamOutput != standInOutput; }
+
 // The stream went away: what played on it stops being heard.
 void lose()
 {
-    if (playing) ++losses;
-    playing = false;
+    if (heard()) ++losses;
+    playing = refused = false;
     streamOpen = false;
     streamOutput.clear();
 }
@@ -66,6 +71,7 @@ void outputConnected()
     {
         std::lock_guard<std::mutex> held(lock);
         connection = Connection::ready;
+        everReady = true;
         if (streamOpen) return;
         streamOpen = true;
     }
@@ -120,7 +126,10 @@ void outputStreamPlaying(const std::string &output)
 void outputStreamMoved(const std::string &output)
 {
     std::lock_guard<std::mutex> held(lock);
-    if (playing) streamOutput = output;
+    if (!playing) return;
+    const bool wasHeard = heard();
+    streamOutput = output;
+    if (wasHeard && !heard()) ++losses; // onto the stand-in: heard no more
 }
 
 void outputStreamLost(int64_t nowMs)
@@ -133,6 +142,7 @@ void outputStreamLost(int64_t nowMs)
         // One that played is replaced at once; one refused before it played
         // (the server has no output to give) is asked for again later.
         if (!wasPlaying) {
+            refused = true;
             nextOpenMs = nowMs + outputRetryMs;
             return;
         }
@@ -147,17 +157,26 @@ bool outputPlaying()
     return playing;
 }
 
+OutputStart outputStart()
+{
+    std::lock_guard<std::mutex> held(lock);
+    if (playing) return streamOutput == standInOutput ? OutputStart::nothingToWaitFor : OutputStart::playing;
+    if (connection == Connection::none && !everReady) return OutputStart::noServer;
+    if (connection == Connection::ready && refused) return OutputStart::nothingToWaitFor;
+    return OutputStart::waiting;
+}
+
 uint64_t outputMark()
 {
     std::lock_guard<std::mutex> held(lock);
-    return playing ? losses : unheardMark;
+    return heard() ? losses : unheardMark;
 }
 
 bool outputLostSince(uint64_t mark)
 {
     std::lock_guard<std::mutex> held(lock);
-    // A mark taken while the stream played is lost once it stopped playing:
-    // each stop is counted.
+    // A mark taken while the stream was heard is lost once it stopped being
+    // heard: each stop is counted.
     return mark == unheardMark || losses != mark;
 }
 
@@ -165,6 +184,7 @@ void resetOutputFollow()
 {
     std::lock_guard<std::mutex> held(lock);
     connection = Connection::none;
+    everReady = refused = false;
     nextTryMs = nextOpenMs = 0;
     streamOpen = playing = false;
     streamOutput.clear();

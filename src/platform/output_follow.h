@@ -14,11 +14,17 @@
 //   one refused before it played is asked for again every outputRetryMs;
 // - after a lost connection (the server restarted, or gone) the connection
 //   is tried again every outputRetryMs until the server is back, and the
-//   stream is opened there.
-// Whatever the program plays while no stream plays is heard nowhere: each
-// moment the playing stream goes away is counted, so that a lesson can tell
-// whether its reference note could have been heard (outputMark,
-// outputLostSince).
+//   stream is opened there; a connection tried is waited for however long
+//   the server takes to answer (one that fails is tried again a retry
+//   later), never dropped for a new one.
+// Whatever the program plays while no stream plays is heard nowhere, nor
+// what plays on the server's stand-in output (standInOutput: where the
+// server puts streams when no real output is left; it plays nowhere): each
+// moment the playing stream goes away, or lands on the stand-in, is
+// counted, so that a lesson can tell whether its reference note could have
+// been heard (outputMark, outputLostSince). A stream on the stand-in goes
+// on taking the mix, and is moved to the default output once a real one
+// comes back and becomes it.
 //
 // The events come from the connection's thread and the marks are read on the
 // main thread: the state is guarded here.
@@ -39,6 +45,11 @@ void setOutputFollowOps(const OutputFollowOps &ops);
 // A server that is not there, or refuses a stream, is asked again after this long.
 constexpr int64_t outputRetryMs = 500;
 
+// The name of the server's stand-in output ("Dummy Output"), which PipeWire,
+// and PulseAudio with its always-sink module, make when the last real output
+// goes.
+constexpr const char *standInOutput = "auto_null";
+
 // The events.
 void outputFollowStart(int64_t nowMs);           // connects for the first time
 void outputConnected();                           // the connection is ready
@@ -49,8 +60,17 @@ void outputStreamPlaying(const std::string &output); // the stream plays on that
 void outputStreamMoved(const std::string &output);   // the server moved it there
 void outputStreamLost(int64_t nowMs);             // the server took the stream away, or refused it
 
-// The stream plays now.
+// The stream plays now, and takes the mix (also on the stand-in).
 bool outputPlaying();
+
+// How the start stands: whether it may wait longer for a stream to play.
+enum class OutputStart {
+    waiting,          // a connection in progress, or a stream asked for
+    playing,          // the stream plays
+    nothingToWaitFor, // the server has no output: it refused the stream, or plays it on its stand-in
+    noServer,         // the first connection failed before it was ready: no server answers
+};
+OutputStart outputStart();
 
 // A mark of the output now, taken when a sound starts; outputLostSince(mark)
 // then tells whether that sound may not have been heard: the output did not

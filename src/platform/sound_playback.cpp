@@ -29,9 +29,6 @@ PlaybackRender render = nullptr;
 float step[playbackStepFrames * playbackChannels];
 int64_t droppingSinceUs = -1; // when the mix began to be dropped; -1 while a stream plays
 int64_t framesDropped = 0;
-// The first connection failed before it was ready: no server to wait for.
-std::atomic<bool> failedAtStart{false};
-std::atomic<bool> everReady{false};
 
 int64_t steadyUs()
 {
@@ -159,7 +156,6 @@ void onContextState(pa_context *c, void *)
     if (c != context) return;
     switch (pa_context_get_state(c)) {
     case PA_CONTEXT_READY:
-        everReady = true;
         pa_context_set_subscribe_callback(c, onEvent, nullptr);
         if (pa_operation *o = pa_context_subscribe(c, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
             pa_operation_unref(o);
@@ -168,7 +164,6 @@ void onContextState(pa_context *c, void *)
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        if (!everReady) failedAtStart = true;
         // The stream goes with the connection, without a word of its own.
         forgetStream();
         outputConnectionLost(steadyMs());
@@ -183,7 +178,6 @@ void connect()
     forgetContext();
     context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Tarnova");
     if (!context) {
-        if (!everReady) failedAtStart = true;
         outputConnectionLost(steadyMs());
         return;
     }
@@ -191,7 +185,6 @@ void connect()
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 &&
         pa_context_get_state(context) != PA_CONTEXT_FAILED) {
         // Refused at once without a state change.
-        if (!everReady) failedAtStart = true;
         outputConnectionLost(steadyMs());
     }
 }
@@ -255,8 +248,6 @@ bool startServerPlayback(PlaybackRender mix, int32_t waitMs)
         return false;
     }
     render = mix;
-    failedAtStart = false;
-    everReady = false;
     setOutputFollowOps({connect, openStream, moveStream});
     pa_threaded_mainloop_lock(loop);
     pa_mainloop_api *api = pa_threaded_mainloop_get_api(loop);
@@ -267,10 +258,14 @@ bool startServerPlayback(PlaybackRender mix, int32_t waitMs)
     outputFollowStart(steadyMs());
     pa_threaded_mainloop_unlock(loop);
 
+    // A server that answers is kept however slow it is: once the wait is
+    // over the connection goes on, and the mix is dropped in real time
+    // until the stream plays.
     const int64_t end = steadyMs() + waitMs;
-    while (!outputPlaying() && !failedAtStart && steadyMs() < end)
+    OutputStart start = outputStart();
+    for (; start == OutputStart::waiting && steadyMs() < end; start = outputStart())
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (outputPlaying()) return true;
+    if (start != OutputStart::noServer) return true;
     stopLoop();
     return false;
 }

@@ -24,8 +24,12 @@ constexpr int32_t playbackSteps = 3;         // the stream holds three steps
 using PlaybackRender = void (*)(float *out, int32_t frames);
 
 // Connects to the server and plays the mix there from now on. Waits until
-// the stream plays, at most waitMs; false (and nothing runs) when no
-// connection was ready by then.
+// the stream plays, at most waitMs, and not at all once the server refused
+// the stream for want of an output. False (and nothing runs) only when no
+// server answers: the first connection failed before it was ready (no
+// server at the address, or it refused the connection). A server that is
+// slow to answer, or has no output yet, is kept and followed: true, and its
+// stream plays once it answers.
 bool startServerPlayback(PlaybackRender render, int32_t waitMs);
 
 // Stops the playback and the connection's thread (tools and tests, before

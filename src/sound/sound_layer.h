@@ -8,8 +8,11 @@
 //
 // OpenAL refuses to change the buffer of a playing or paused source and to
 // refill a buffer that any source still holds. So every operation that
-// attaches a buffer stops the source first, and every refill first detaches
-// the buffer from every source this layer has seen holding it.
+// attaches a buffer stops the source first, and every load into a buffer
+// (a file, a tone) first stops and empties every source this layer has seen
+// that holds the buffer, and every one it has seen with a queue (a sound
+// behind its lead-in of silence), which may hold the buffer behind the one
+// it names: a load stops any sound playing from a queue.
 //
 // The parsing and synthesis rules (RIFF chunk walk, tone samples) are pure
 // functions below, usable without an audio device.

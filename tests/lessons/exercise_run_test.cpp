@@ -270,7 +270,7 @@ namespace {
 // The sound output of the run: the program's own rule of what is lost
 // (platform/output_follow.h), driven at given moments of the lesson as the
 // sound server would drive it.
-enum class OutputChange { lost, serverGone, back, movedToPhones };
+enum class OutputChange { lost, serverGone, back, movedToPhones, movedToStandIn };
 struct OutputEvent {
     int32_t exercise; // exerciseCount
     int32_t progress; // lessonProgress
@@ -294,19 +294,23 @@ void applyOutputEvents(const ExerciseFrame &frame)
             outputStreamPlaying("speakers");
             break;
         case OutputChange::movedToPhones: outputStreamMoved("phones"); break;
+        case OutputChange::movedToStandIn: outputStreamMoved(standInOutput); break; // the last output gone
         }
     }
 }
 
 } // namespace
 
-// The sound output goes away while a reference note plays, or before it and
-// is not back when it plays: the note may not have been heard, so the lesson
+// The sound output goes away (or lands on the server's stand-in, which plays
+// nowhere) while a reference note plays, or before it and is not back when
+// it plays: the note may not have been heard, so the lesson
 // ends where its answer would be recorded, for the lesson menu with the
 // alert, and nothing of it is stored. An output that went away and came
 // back before the reference (the sound server restarted between two
 // answers), or a stream the server moved to another output, loses nothing:
-// the lesson goes on and stores every answer judged.
+// the lesson goes on and stores every answer judged. Nor does an output lost
+// after the reference was heard (in the delay, or while the answer is sung):
+// that answer is judged, and the lesson ends only at a reference unheard.
 TEST_F(ExerciseRunTest, AReferenceNoteTheOutputLostEndsTheLessonAndStoresNothing)
 {
     setTodayFunction(fixedToday);
@@ -319,7 +323,8 @@ TEST_F(ExerciseRunTest, AReferenceNoteTheOutputLostEndsTheLessonAndStoresNothing
     h.outputLostSince = outputLostSince;
     setExerciseHooks(h);
     // The reference note of an answer plays in steps 11..53 of its
-    // GetExerciseAnswer state; the feedback on the answer before is state 5,
+    // GetExerciseAnswer state, the delay follows until step 86 and the
+    // singing until 129; the feedback on the answer before is state 5,
     // steps 60..62 and 103..243.
     const int32_t answer = progressGetExerciseAnswer, feedback = progressExerciseFeedback;
     struct Case {
@@ -332,7 +337,12 @@ TEST_F(ExerciseRunTest, AReferenceNoteTheOutputLostEndsTheLessonAndStoresNothing
         {"lost while the first reference plays", {{0, answer, 30, OutputChange::lost}}, 0},
         {"the server gone while it plays, back before it ends",
          {{0, answer, 20, OutputChange::serverGone}, {0, answer, 40, OutputChange::back}}, 0},
+        {"lost in the first answer's delay, not back: the next reference unheard",
+         {{0, answer, 60, OutputChange::serverGone}}, 1},
         {"lost in the third answer's feedback, not back", {{2, feedback, 110, OutputChange::serverGone}}, 3},
+        {"moved to the server's stand-in while a reference plays", {{4, answer, 30, OutputChange::movedToStandIn}}, 4},
+        {"lost while the third answer is sung, back in its feedback",
+         {{2, answer, 100, OutputChange::lost}, {2, feedback, 150, OutputChange::back}}, -1},
         {"lost in the third answer's feedback, back before the next reference",
          {{2, feedback, 110, OutputChange::serverGone}, {2, feedback, 150, OutputChange::back}}, -1},
         {"moved to another output while a reference plays", {{4, answer, 30, OutputChange::movedToPhones}}, -1},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ struct OutputFollow : ::testing::Test {
 };
 
 } // namespace
+
+void PrintTo(OutputStart start, std::ostream *os)
+{
+    static const char *const names[] = {"waiting", "playing", "nothingToWaitFor", "noServer"};
+    *os << names[static_cast<int>(start)];
+}
 
 TEST_F(OutputFollow, TheStreamGoesWhereTheDefaultOutputIsAndNothingIsLostOnTheWay)
 {
@@ -153,6 +160,10 @@ TEST_F(OutputFollow, ALostConnectionIsTriedAgainEveryRetryUntilTheServerIsBack)
     EXPECT_EQ(asked.connects, 2);
     outputTick(5000 + 2 * outputRetryMs + 30);
     EXPECT_EQ(asked.connects, 3);
+    // A server slow to answer is waited for, not asked anew: a connection
+    // dropped for a new one every retry might never be ready.
+    for (int64_t later = 1; later <= 4; ++later) outputTick(5000 + (2 + later) * outputRetryMs + 30);
+    EXPECT_EQ(asked.connects, 3) << "a connection in progress is waited for";
     // Back: a stream on the new connection's default.
     outputConnected();
     EXPECT_EQ(asked.opens, 2);
@@ -162,6 +173,44 @@ TEST_F(OutputFollow, ALostConnectionIsTriedAgainEveryRetryUntilTheServerIsBack)
     EXPECT_TRUE(outputLostSince(whileDown)) << "a sound started while nothing played was not heard";
     EXPECT_FALSE(outputLostSince(outputMark()));
     EXPECT_TRUE(asked.moves.empty());
+}
+
+// The server's stand-in output plays nowhere: a stream that lands there,
+// moved by the server when the last real output went or played there from
+// its start, is lost for the marks, yet still takes the mix (nothing is
+// dropped beside it); a real output that becomes the default takes it back.
+TEST_F(OutputFollow, AStreamOnTheServersStandInIsLostUntilARealOutputTakesItBack)
+{
+    for (const bool fromTheStart : {false, true}) {
+        SCOPED_TRACE(fromTheStart ? "played there from its start" : "moved there");
+        SetUp();
+        uint64_t before = outputMark();
+        if (fromTheStart) {
+            outputFollowStart(0);
+            outputConnected();
+            outputDefaultIs(standInOutput);
+            outputStreamPlaying(standInOutput);
+        } else {
+            playOn("speakers");
+            before = outputMark();
+            EXPECT_FALSE(outputLostSince(before));
+            outputStreamMoved(standInOutput);
+            outputDefaultIs(standInOutput);
+        }
+        EXPECT_TRUE(outputLostSince(before)) << "a mark taken before is lost";
+        const uint64_t there = outputMark();
+        EXPECT_TRUE(outputLostSince(there)) << "a mark taken there is lost";
+        EXPECT_TRUE(outputPlaying()) << "the stream still takes the mix";
+        EXPECT_TRUE(asked.moves.empty());
+
+        // Headphones plugged in become the default: the stream goes there.
+        outputDefaultIs("phones");
+        EXPECT_EQ(asked.moves, std::vector<std::string>{"phones"});
+        outputStreamMoved("phones");
+        EXPECT_TRUE(outputLostSince(there));
+        EXPECT_FALSE(outputLostSince(outputMark())) << "heard again";
+        EXPECT_EQ(asked.opens, 1);
+    }
 }
 
 TEST_F(OutputFollow, AMarkTellsWhetherASoundStartedThenCanHaveBeenHeard)
@@ -183,4 +232,74 @@ TEST_F(OutputFollow, AMarkTellsWhetherASoundStartedThenCanHaveBeenHeard)
     // Lost again and not back: the new mark is lost too.
     outputConnectionLost(0);
     EXPECT_TRUE(outputLostSince(second));
+}
+
+// The start waits for the stream only while that can make it heard, and
+// falls back to the sound library's own output only where no server answers.
+TEST_F(OutputFollow, TheStartGivesUpOnlyWhereNoServerAnswers)
+{
+    struct Case {
+        const char *what;
+        void (*events)();
+        OutputStart start;
+    };
+    const Case cases[] = {
+        {"the first connection failed", [] { outputConnectionLost(0); }, OutputStart::noServer},
+        {"a connection in progress, slow to answer", [] { outputTick(3 * outputRetryMs); }, OutputStart::waiting},
+        {"ready, the stream asked for", [] { outputConnected(); }, OutputStart::waiting},
+        {"the stream plays",
+         [] {
+             outputConnected();
+             outputStreamPlaying("speakers");
+         },
+         OutputStart::playing},
+        {"the stream plays on the server's stand-in: it has no output",
+         [] {
+             outputConnected();
+             outputStreamPlaying(standInOutput);
+         },
+         OutputStart::nothingToWaitFor},
+        {"the stream refused: the server has no output",
+         [] {
+             outputConnected();
+             outputStreamLost(10);
+         },
+         OutputStart::nothingToWaitFor},
+        {"refused, and asked for again",
+         [] {
+             outputConnected();
+             outputStreamLost(10);
+             outputTick(10 + outputRetryMs);
+         },
+         OutputStart::nothingToWaitFor},
+        {"refused, then an output came",
+         [] {
+             outputConnected();
+             outputStreamLost(10);
+             outputTick(10 + outputRetryMs);
+             outputStreamPlaying("speakers");
+         },
+         OutputStart::playing},
+        {"ready, then the connection lost",
+         [] {
+             outputConnected();
+             outputConnectionLost(10);
+         },
+         OutputStart::waiting},
+        {"refused, then the connection lost",
+         [] {
+             outputConnected();
+             outputStreamLost(10);
+             outputConnectionLost(20);
+         },
+         OutputStart::waiting},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        outputFollowStart(0);
+        EXPECT_EQ(outputStart(), OutputStart::waiting);
+        c.events();
+        EXPECT_EQ(outputStart(), c.start);
+    }
 }

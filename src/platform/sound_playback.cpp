@@ -65,12 +65,18 @@ void forgetContext()
 
 // ---- The stream
 
+// All the server asks for is written, to any frame count: the stream holds
+// its whole target length after each request, the most a thread held up by
+// a busy machine has before the stream runs dry (whole steps alone would
+// leave up to a step of it unwritten each time).
 void onWritable(pa_stream *s, size_t bytes, void *)
 {
     if (s != stream) return;
-    for (size_t n = bytes / stepBytes; n > 0; --n) {
-        render(step, playbackStepFrames);
-        if (pa_stream_write(s, step, stepBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) break;
+    for (int64_t left = static_cast<int64_t>(bytes / frameBytes); left > 0;) {
+        const int64_t n = std::min<int64_t>(left, playbackStepFrames);
+        render(step, static_cast<int32_t>(n));
+        if (pa_stream_write(s, step, static_cast<size_t>(n) * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) break;
+        left -= n;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sound_playback.h"
 
+#include "platform/mix_clock.h"
 #include "platform/output_follow.h"
 
 #include <pulse/pulseaudio.h>
@@ -14,10 +15,8 @@ namespace {
 constexpr size_t frameBytes = sizeof(float) * playbackChannels;
 constexpr size_t stepBytes = playbackStepFrames * frameBytes;
 // How often the connection's timer runs: the retry rule's clock, and the
-// pace of the mix dropped while no stream plays.
+// pace of the mix dropped while no stream takes it.
 constexpr int64_t timerUs = 20000;
-// At most this much mix is dropped at once after the thread was held up.
-constexpr int64_t dropCatchUpFrames = playbackRate;
 
 // Touched on the connection's thread (under the loop's lock) only, but for
 // startServerPlayback, which holds that lock.
@@ -27,8 +26,6 @@ pa_stream *stream = nullptr;
 pa_time_event *timer = nullptr;
 PlaybackRender render = nullptr;
 float step[playbackStepFrames * playbackChannels];
-int64_t droppingSinceUs = -1; // when the mix began to be dropped; -1 while a stream plays
-int64_t framesDropped = 0;
 // The first connection failed before it was ready: no server to wait for.
 std::atomic<bool> failedAtStart{false};
 std::atomic<bool> everReady{false};
@@ -72,9 +69,19 @@ void forgetContext()
 void onWritable(pa_stream *s, size_t bytes, void *)
 {
     if (s != stream) return;
-    for (int64_t left = static_cast<int64_t>(bytes / frameBytes); left > 0;) {
-        const int64_t n = std::min<int64_t>(left, playbackStepFrames);
-        render(step, static_cast<int32_t>(n));
+    const int64_t asked = static_cast<int64_t>(bytes / frameBytes);
+    const pa_buffer_attr *attr = pa_stream_get_buffer_attr(s);
+    const int64_t target = attr ? static_cast<int64_t>(attr->tlength / frameBytes) : asked;
+    int64_t silence = mixAsked(steadyUs(), asked, target);
+    for (int64_t left = asked; left > 0;) {
+        int64_t n = std::min<int64_t>(left, playbackStepFrames);
+        if (silence > 0) {
+            n = std::min(n, silence);
+            std::fill_n(step, n * playbackChannels, 0.0f);
+            silence -= n;
+        } else {
+            render(step, static_cast<int32_t>(n));
+        }
         if (pa_stream_write(s, step, static_cast<size_t>(n) * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) break;
         left -= n;
     }
@@ -204,23 +211,14 @@ void connect()
 
 // ---- The timer
 
-// While no stream plays, the mix is asked for in real time and dropped.
+// While no stream takes the mix, it is asked for in real time and dropped
+// (platform/mix_clock.h).
 void dropMix()
 {
-    const int64_t now = steadyUs();
-    if (outputPlaying()) {
-        droppingSinceUs = -1;
-        return;
-    }
-    if (droppingSinceUs < 0) {
-        droppingSinceUs = now;
-        framesDropped = 0;
-    }
-    const int64_t due = (now - droppingSinceUs) * playbackRate / 1000000;
-    framesDropped = std::max(framesDropped, due - dropCatchUpFrames);
-    while (due - framesDropped >= playbackStepFrames) {
-        render(step, playbackStepFrames);
-        framesDropped += playbackStepFrames;
+    for (int64_t left = mixToDrop(steadyUs(), outputPlaying()); left > 0;) {
+        const int64_t n = std::min<int64_t>(left, playbackStepFrames);
+        render(step, static_cast<int32_t>(n));
+        left -= n;
     }
 }
 
@@ -261,6 +259,7 @@ bool startServerPlayback(PlaybackRender mix, int32_t waitMs)
         return false;
     }
     render = mix;
+    resetMixClock();
     failedAtStart = false;
     everReady = false;
     setOutputFollowOps({connect, openStream, moveStream});

@@ -1,11 +1,11 @@
 #include "platform/sound_playback.h"
 
+#include "platform/mix_clock.h"
 #include "platform/output_follow.h"
 
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -14,10 +14,8 @@ namespace {
 constexpr size_t frameBytes = sizeof(float) * playbackChannels;
 constexpr size_t stepBytes = playbackStepFrames * frameBytes;
 // How often the connection's timer runs: the retry rule's clock, and the
-// pace of the mix dropped while no stream plays.
+// pace of the mix dropped while no stream takes it.
 constexpr int64_t timerUs = 20000;
-// At most this much mix is dropped at once after the thread was held up.
-constexpr int64_t dropCatchUpFrames = playbackRate;
 
 // Touched on the connection's thread (under the loop's lock) only, but for
 // startServerPlayback, which holds that lock.
@@ -27,8 +25,6 @@ pa_stream *stream = nullptr;
 pa_time_event *timer = nullptr;
 PlaybackRender render = nullptr;
 float step[playbackStepFrames * playbackChannels];
-int64_t droppingSinceUs = -1; // when the mix began to be dropped; -1 while a stream plays
-int64_t framesDropped = 0;
 
 int64_t steadyUs()
 {
@@ -62,12 +58,28 @@ void forgetContext()
 
 // ---- The stream
 
+// All the server asks for is written, to any frame count: the stream holds
+// its whole target length after each request, the most a thread held up by
+// a busy machine has before the stream runs dry (whole steps alone would
+// leave up to a step of it unwritten each time).
 void onWritable(pa_stream *s, size_t bytes, void *)
 {
     if (s != stream) return;
-    for (size_t n = bytes / stepBytes; n > 0; --n) {
-        render(step, playbackStepFrames);
-        if (pa_stream_write(s, step, stepBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) break;
+    const int64_t asked = static_cast<int64_t>(bytes / frameBytes);
+    const pa_buffer_attr *attr = pa_stream_get_buffer_attr(s);
+    const int64_t target = attr ? static_cast<int64_t>(attr->tlength / frameBytes) : asked;
+    int64_t silence = mixAsked(steadyUs(), asked, target);
+    for (int64_t left = asked; left > 0;) {
+        int64_t n = std::min<int64_t>(left, playbackStepFrames);
+        if (silence > 0) {
+            n = std::min(n, silence);
+            std::fill_n(step, n * playbackChannels, 0.0f);
+            silence -= n;
+        } else {
+            render(step, static_cast<int32_t>(n));
+        }
+        if (pa_stream_write(s, step, static_cast<size_t>(n) * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) break;
+        left -= n;
     }
 }
 
@@ -191,23 +203,14 @@ void connect()
 
 // ---- The timer
 
-// While no stream plays, the mix is asked for in real time and dropped.
+// While no stream takes the mix, it is asked for in real time and dropped
+// (platform/mix_clock.h).
 void dropMix()
 {
-    const int64_t now = steadyUs();
-    if (outputPlaying()) {
-        droppingSinceUs = -1;
-        return;
-    }
-    if (droppingSinceUs < 0) {
-        droppingSinceUs = now;
-        framesDropped = 0;
-    }
-    const int64_t due = (now - droppingSinceUs) * playbackRate / 1000000;
-    framesDropped = std::max(framesDropped, due - dropCatchUpFrames);
-    while (due - framesDropped >= playbackStepFrames) {
-        render(step, playbackStepFrames);
-        framesDropped += playbackStepFrames;
+    for (int64_t left = mixToDrop(steadyUs(), outputPlaying()); left > 0;) {
+        const int64_t n = std::min<int64_t>(left, playbackStepFrames);
+        render(step, static_cast<int32_t>(n));
+        left -= n;
     }
 }
 
@@ -248,6 +251,7 @@ bool startServerPlayback(PlaybackRender mix, int32_t waitMs)
         return false;
     }
     render = mix;
+    resetMixClock();
     setOutputFollowOps({connect, openStream, moveStream});
     pa_threaded_mainloop_lock(loop);
     pa_mainloop_api *api = pa_threaded_mainloop_get_api(loop);

@@ -7,10 +7,11 @@
 // opened anew without every source and buffer made again. So the program
 // mixes with the library on a device that is never disconnected and hands
 // the mix to the server here: the connection's thread asks for it (render)
-// in steps of playbackStepFrames, as the library's own output would, and
-// writes it to the stream. While no stream plays, the thread asks for the
-// mix in real time all the same and drops it, so that sounds go on and end
-// on time as if heard.
+// as the server asks, all it asks, and writes it to the stream. While no
+// stream takes it (none plays, or the server asks for nothing for longer
+// than the stream holds: platform/mix_clock.h), the thread asks for the mix
+// in real time all the same and drops it, so that sounds go on and end on
+// time as if heard.
 #pragma once
 #include <cstdint>
 

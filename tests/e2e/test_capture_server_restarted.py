@@ -23,7 +23,7 @@ import test_lesson_menu as menu  # noqa: E402
 from test_microphone_lost_between_answers import alert_shown  # noqa: E402
 from test_microphone_return import (CHOSEN, ERRORS, menu_shown, sing_lesson,  # noqa: E402
                                     start_past_first_reference)
-from test_microphone_stall import STORE_FILES, store_bytes  # noqa: E402
+from test_microphone_stall import assert_nothing_stored, store_bytes  # noqa: E402
 from test_output_lost_during_lesson import speakers_alert_shown  # noqa: E402
 from test_output_phones_removed import close  # noqa: E402
 
@@ -53,9 +53,7 @@ class ServerRestartedWhileRecording(unittest.TestCase):
         alert_after = time.monotonic() - restarted
         self.assertFalse(speakers_alert_shown(shot), "the alert that the microphone stopped, not the speakers'")
         self.assertEqual(menu.read_current_lesson(t), 3)
-        after = store_bytes(t)
-        for name in STORE_FILES:
-            self.assertTrue(after[name] == before[name], "%s changed" % name)
+        assert_nothing_stored(self, t, before)
 
         t.key("Return")  # dismisses the alert
         menu.wait_until(lambda: not alert_shown(t.screenshot()), 10, "the alert dismissed\n" + t.output())

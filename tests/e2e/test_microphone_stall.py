@@ -35,6 +35,13 @@ def store_bytes(t):
     return out
 
 
+def assert_nothing_stored(test, t, before):
+    """The three store files are byte for byte as `before` (store_bytes)."""
+    after = store_bytes(t)
+    for name in STORE_FILES:
+        test.assertTrue(after[name] == before[name], "%s changed" % name)
+
+
 class MicrophoneStall(unittest.TestCase):
     def test_a_stalled_microphone_ends_the_lesson_and_stores_nothing(self):
         rig.ensure_rig()

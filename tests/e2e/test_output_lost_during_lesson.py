@@ -19,7 +19,7 @@ import test_first_day as day  # noqa: E402
 import test_lesson_menu as menu  # noqa: E402
 from test_microphone_lost_between_answers import alert_shown  # noqa: E402
 from test_microphone_return import CHOSEN, ERRORS, LESSON_OFFSET, menu_shown  # noqa: E402
-from test_microphone_stall import STORE_FILES, store_bytes  # noqa: E402
+from test_microphone_stall import assert_nothing_stored, store_bytes  # noqa: E402
 from test_output_phones_removed import close  # noqa: E402
 
 
@@ -54,9 +54,7 @@ class OutputLostDuringALesson(unittest.TestCase):
         shot = t.wait_shot(alert_shown, "the alert")
         self.assertTrue(speakers_alert_shown(shot), "the alert that sound to the speakers stopped")
         self.assertEqual(menu.read_current_lesson(t), 3)
-        after = store_bytes(t)
-        for name in STORE_FILES:
-            self.assertTrue(after[name] == before[name], "%s changed" % name)
+        assert_nothing_stored(self, t, before)
 
         t.key("Return")  # dismisses the alert
         menu.wait_until(lambda: not alert_shown(t.screenshot()), 10, "the alert dismissed\n" + t.output())

@@ -1,8 +1,11 @@
 """Start-up and the ways the program ends: the window, closing it, a data
-folder without ResourceFiles, and no sound server."""
+folder without ResourceFiles, and no sound server or one without devices."""
 
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -15,6 +18,31 @@ def files_under(folder):
     for root, dirs, files in os.walk(folder):
         found += [os.path.join(root, n) for n in dirs + files]
     return sorted(found)
+
+
+def deviceless_server(test):
+    """A sound server of the test's own with neither outputs nor inputs (a
+    machine with no sound card); its address for PULSE_SERVER."""
+    folder = tempfile.mkdtemp(prefix="tarnova-bare-server.")
+    test.addCleanup(shutil.rmtree, folder, True)
+    runtime = os.path.join(folder, "runtime")
+    os.mkdir(runtime, 0o700)
+    address = "unix:" + os.path.join(folder, "native")
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=folder)
+    env.pop("PULSE_SERVER", None)
+    server = rig.helper(["pulseaudio", "-n", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+                         "--load=module-native-protocol-unix auth-anonymous=1 socket=" + address[5:]], env=env)
+
+    def stop():
+        server.terminate()
+        server.wait(10)
+    test.addCleanup(stop)
+
+    def answers():
+        return subprocess.call(["pactl", "-s", address, "info"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=10) == 0
+    rig.wait_until(lambda: server.poll() is None and answers(), "the sound server without devices")
+    return address
 
 
 class StartUp(unittest.TestCase):
@@ -58,12 +86,12 @@ class StartUp(unittest.TestCase):
 
     def test_no_usable_sound_device_shows_the_unsupported_device_screen(self):
         cases = {
-            "no sound server": dict(audio=False),
-            "output but no capture device": dict(env={"ALSOFT_DRIVERS": "null"}),
+            "no sound server": lambda: dict(audio=False),
+            "a sound server without devices": lambda: dict(env={"PULSE_SERVER": deviceless_server(self)}),
         }
         for label, kw in cases.items():
             with self.subTest(label):
-                t = self.start(data="full", **kw)
+                t = self.start(data="full", **kw())
                 t.wait_window()
                 time.sleep(1.5)
                 self.assertTrue(t.alive(), "ended instead of showing screen 1:\n" + t.output())

@@ -91,13 +91,26 @@ TEST(SoundServer, ARecordStreamEndsWithItsConnectionAndNoCallWaits)
     };
     constexpr int32_t ring = 220500;
 
+    // Samples waiting once at least `samples` came, asked every 5 ms for up
+    // to 5 s. A server that has just started may deliver a new stream's first
+    // samples 2 s after it is ready, and a loaded one later still, so how
+    // soon is not asked, only that they come and never faster than real
+    // time.
+    const auto waitFor = [&](int32_t samples, Clock::time_point from) {
+        int32_t waiting = serverRecordingAvailable();
+        while (waiting < samples && ms(from) < 5000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            waiting = serverRecordingAvailable();
+        }
+        EXPECT_LE(waiting, 44100 * (ms(from) + 50) / 1000) << "never faster than real time";
+        return waiting;
+    };
+
+    const auto opened = Clock::now();
     ASSERT_TRUE(openServerRecording(ring, 2000));
     EXPECT_TRUE(serverRecordingConnected());
-    const auto opened = Clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const int32_t waiting = serverRecordingAvailable();
-    EXPECT_GT(waiting, 44100 * (ms(opened) - 150) / 1000) << "delivered in real time";
-    EXPECT_LE(waiting, 44100 * (ms(opened) + 50) / 1000);
+    const int32_t waiting = waitFor(44100 / 5, opened);
+    EXPECT_GE(waiting, 44100 / 5) << "the stream delivers";
 
     dropSoundServerConnection(); // the connection goes, as with the server
     const auto dropped = Clock::now();
@@ -112,9 +125,9 @@ TEST(SoundServer, ARecordStreamEndsWithItsConnectionAndNoCallWaits)
     EXPECT_EQ(serverRecordingAvailable(), 0) << "nothing comes after the loss";
     closeServerRecording();
 
+    const auto reopened = Clock::now();
     ASSERT_TRUE(openServerRecording(ring, 2000)) << "opened anew on a new connection";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_GT(serverRecordingAvailable(), 0);
+    EXPECT_GE(waitFor(44100 / 10, reopened), 44100 / 10) << "and delivers again";
     closeServerRecording();
     EXPECT_EQ(serverRecordingAvailable(), 0);
 

@@ -2,6 +2,8 @@
 // (skipped where none answers).
 #include "platform/sound_server.h"
 
+#include "common/within.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,17 +93,13 @@ TEST(SoundServer, ARecordStreamEndsWithItsConnectionAndNoCallWaits)
     };
     constexpr int32_t ring = 220500;
 
-    // Samples waiting once at least `samples` came, asked every 5 ms for up
-    // to 5 s. A server that has just started may deliver a new stream's first
-    // samples 2 s after it is ready, and a loaded one later still, so how
-    // soon is not asked, only that they come and never faster than real
-    // time.
+    // Samples waiting once at least `samples` came, or after 5 s. A server
+    // that has just started may deliver a new stream's first samples 2 s
+    // after it is ready, and a loaded one later still, so how soon is not
+    // asked, only that they come and never faster than real time.
     const auto waitFor = [&](int32_t samples, Clock::time_point from) {
-        int32_t waiting = serverRecordingAvailable();
-        while (waiting < samples && ms(from) < 5000) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            waiting = serverRecordingAvailable();
-        }
+        int32_t waiting = 0;
+        within(5.0, [&] { return (waiting = serverRecordingAvailable()) >= samples; });
         EXPECT_LE(waiting, 44100 * (ms(from) + 50) / 1000) << "never faster than real time";
         return waiting;
     };
@@ -113,9 +111,7 @@ TEST(SoundServer, ARecordStreamEndsWithItsConnectionAndNoCallWaits)
     EXPECT_GE(waiting, 44100 / 5) << "the stream delivers";
 
     dropSoundServerConnection(); // the connection goes, as with the server
-    const auto dropped = Clock::now();
-    while (serverRecordingConnected() && ms(dropped) < 2000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    within(2.0, [] { return !serverRecordingConnected(); });
     EXPECT_FALSE(serverRecordingConnected());
     std::vector<int16_t> out(ring);
     const int32_t left = readServerRecording(out.data(), ring);

@@ -8,6 +8,7 @@ tests that time the program's sound). Standard library only.
         sample. keep: a keeper of silence runs the output all the time
         (rig.keeper); without one the output is listened to as it is.
         .wait_live()  until the recorder delivers in real time
+        .wait_heard_until(moment)  until it gave what was heard up to then
         .loud()       the times of the pieces that hold the tone
         .stop()       ends it; .samples keeps what it heard
     tone_span(build, ms, restart_after=None) -> dict
@@ -90,6 +91,12 @@ class Listener:
             return 0.2 <= came <= 0.4
         rig.wait_until(live, "the recorder on the speakers to deliver in real time", timeout, 0.02)
 
+    def wait_heard_until(self, moment, timeout=5.0):
+        """Until the recorder has given what was heard up to `moment`
+        (time.monotonic()): what it still held of a sound that ended before
+        then. False when it has not after `timeout`."""
+        return rig.wait_for(lambda: self.pieces and self.pieces[-1][0] >= moment, timeout, 0.02)
+
     def loud(self):
         return [t for t, rms in list(self.pieces) if rms > LOUD]
 
@@ -124,8 +131,9 @@ def tone_span(build, ms, restart_after=None, timeout=None):
                 # stream finds it on the new server.
                 second = Listener("speakers", keep=False)
         rig.wait_until(lambda: tone.poll() is not None, "the end of tarnova-soundplay", end - time.monotonic())
-        run = time.monotonic() - started
-        time.sleep(0.3)  # what the recorder still holds of the tone's end
+        ended = time.monotonic()
+        run = ended - started
+        (second or first).wait_heard_until(ended + 0.3)
         after = second.loud() if second else []
         last = after or first.loud()
         return {"span": last[-1] - onset if onset is not None else None,
